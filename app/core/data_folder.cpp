@@ -1,0 +1,106 @@
+#include "core/data_folder.h"
+
+#include "core/errors.h"
+#include "core/expand_home.h"
+#include "core/file_ops.h"
+#include "core/time_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velkarion::core {
+
+DataFolder::DataFolder(QString root)
+    : m_root(std::move(root))
+{
+}
+
+DataFolder DataFolder::open()
+{
+    QString root = qEnvironmentVariable("VELKARION_HOME");
+    if (root.isEmpty())
+        root = perUserDataFolder();
+    if (root.isEmpty())
+        throw IoError(QStringLiteral("Could not determine the data folder"));
+    return openAt(root);
+}
+
+DataFolder DataFolder::openAt(const QString &root)
+{
+    if (!QDir().mkpath(root) || !QFileInfo(root).isDir())
+        throw IoError(QStringLiteral("Could not create the data folder %1").arg(root));
+    return DataFolder(root);
+}
+
+QString DataFolder::path(const QString &name) const { return joinPath(m_root, name); }
+QString DataFolder::preferencesPath() const { return path(QStringLiteral("preferences.json")); }
+QString DataFolder::configPath() const { return path(QStringLiteral("config.json")); }
+QString DataFolder::logsPath() const { return path(QStringLiteral("logs")); }
+
+Json DataFolder::readPreferences() const
+{
+    const QString file = preferencesPath();
+    if (!QFileInfo::exists(file))
+        return Json::object();
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw IoError(QStringLiteral("Could not read %1: %2").arg(file, in.errorString()));
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw IoError(QStringLiteral("Could not read %1: %2").arg(file, in.errorString()));
+    in.close();
+    if (!isValidUtf8(bytes))
+        throw IoError(QStringLiteral("%1 is not valid UTF-8").arg(file));
+
+    std::optional<Json> value = decodeJson(bytes);
+    if (value && value->is_object())
+        return std::move(*value);
+
+    const QString aside = file + QStringLiteral(".damaged-") + QString::number(epochMillisNow());
+    QString error;
+    if (!replaceFile(file, aside, &error)) {
+        // Starting with defaults would overwrite the user's file at the next write.
+        throw IoError(QStringLiteral("Could not set aside damaged %1: %2").arg(file, error));
+    }
+    return Json::object();
+}
+
+void DataFolder::writeJsonNow(const QString &path, const Json &value)
+{
+    const QByteArray bytes = encodeJsonFile(value);
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile out(temporary);
+    QString error;
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!ok)
+        error = out.errorString();
+    if (ok && out.write(bytes) != bytes.size()) {
+        ok = false;
+        error = out.errorString();
+    }
+    if (ok)
+        ok = syncToDisk(out, &error);
+    out.close();
+    if (ok)
+        ok = replaceFile(temporary, path, &error);
+    if (!ok)
+        throw IoError(QStringLiteral("Could not write %1: %2").arg(path, error));
+}
+
+QCoro::Task<void> DataFolder::writePreferences(Json preferences)
+{
+    return writeJson(preferencesPath(), std::move(preferences));
+}
+
+QCoro::Task<void> DataFolder::writeJson(QString path, Json value)
+{
+    // Every write runs to completion before this task yields, which is what keeps the queue in
+    // order: no two writes can interleave on the single event loop.
+    writeJsonNow(path, value);
+    co_return;
+}
+
+QCoro::Task<void> DataFolder::drain() { co_return; }
+
+} // namespace velkarion::core

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+namespace velkarion::core {
+
+// The per-user data folder: where preferences, configuration and logs live, and the one path
+// through which JSON files there are written. Lives on the UI thread.
+//
+// Writes are serialized: each runs to completion (temporary file, fsync, rename) before the
+// next one starts, so a later write never overtakes an earlier one and a crash leaves either
+// the old or the new file, never a mix. A failed write is reported to its own caller only.
+class DataFolder final
+{
+public:
+    // VELKARION_HOME as it stands, else the platform's per-user folder; created with its
+    // parents. Throws IoError when neither gives a usable folder.
+    static DataFolder open();
+    static DataFolder openAt(const QString &root);
+
+    const QString &root() const { return m_root; }
+    QString preferencesPath() const;
+    QString configPath() const;
+    QString logsPath() const;
+    QString path(const QString &name) const;
+
+    // The preferences object; empty when there is no file. A file that is not a JSON object is
+    // set aside as "preferences.json.damaged-<epoch ms>". Unreadable files throw IoError.
+    Json readPreferences() const;
+
+    QCoro::Task<void> writePreferences(Json preferences);
+    QCoro::Task<void> writeJson(QString path, Json value);
+    // Completes when every write queued so far has finished.
+    QCoro::Task<void> drain();
+
+    // The write itself, for callers outside the event loop. Throws IoError.
+    static void writeJsonNow(const QString &path, const Json &value);
+
+private:
+    explicit DataFolder(QString root);
+    QString m_root;
+};
+
+} // namespace velkarion::core

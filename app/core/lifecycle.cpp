@@ -1,0 +1,105 @@
+#include "core/lifecycle.h"
+
+#include "core/error_hooks.h"
+#include "core/errors.h"
+#include "core/time_format.h"
+#include "core/version.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace velkarion::core {
+
+QString systemLanguageTag()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    QString tag = languages.isEmpty() ? QLocale::system().name() : languages.first();
+    return tag.replace(QLatin1Char('_'), QLatin1Char('-'));
+}
+
+AppLifecycle::AppLifecycle(StartupView &view)
+    : m_view(view)
+{
+}
+
+void AppLifecycle::addQuitStep(std::function<QCoro::Task<void>()> step)
+{
+    m_quitSteps.push_back(std::move(step));
+}
+
+QCoro::Task<void> AppLifecycle::start()
+{
+    m_uiLanguage = systemLanguageTag();
+    m_view.showLoading(m_uiLanguage);
+    std::exception_ptr failure;
+    try {
+        co_await runStartSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_stage = Stage::Failed;
+        std::optional<QString> configPath;
+        if (m_dataFolder)
+            configPath = m_dataFolder->configPath();
+        m_view.showFailure(m_uiLanguage, errorText(failure), configPath);
+        co_return;
+    }
+    m_quitting = false;
+    m_stage = Stage::Running;
+    m_view.showMain(m_uiLanguage);
+}
+
+QCoro::Task<void> AppLifecycle::runStartSteps()
+{
+    m_dataFolder = DataFolder::open();
+
+    m_preferences = AppPreferences(m_dataFolder->readPreferences());
+    m_preferences.checkTypes();
+    if (const auto language = m_preferences.uiLanguage())
+        m_uiLanguage = *language;
+
+    if (!m_preferences.hasFirstLaunch()) {
+        m_preferences.set(QLatin1String(prefkeys::kFirstLaunch), toStd(isoUtc(nowMicros())));
+        co_await m_dataFolder->writePreferences(m_preferences.map());
+    }
+
+    m_log = AppLog::openLog(m_dataFolder->logsPath());
+    installErrorHooks(m_log);
+    m_log.write(QStringLiteral("start"), QStringLiteral("velkarion ") + QLatin1String(kAppVersion));
+
+    m_config = co_await loadConfig(*m_dataFolder);
+}
+
+QCoro::Task<void> AppLifecycle::requestQuit()
+{
+    if (m_quitting)
+        co_return;
+    if (m_stage != Stage::Running) {
+        m_view.quitApplication();
+        co_return;
+    }
+    m_quitting = true;
+    m_log.write(QStringLiteral("quit"), QStringLiteral("requested"));
+
+    std::exception_ptr failure;
+    try {
+        for (const auto &step : m_quitSteps)
+            co_await step();
+        co_await m_dataFolder->drain();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        m_view.quitApplication();
+        co_return;
+    }
+    m_quitting = false;
+    const QString text = errorText(failure);
+    m_log.write(QStringLiteral("quit-failed"), text);
+    m_view.showStatus(QCoreApplication::translate("Velkarion", "Could not save") + QStringLiteral(": ")
+                      + text);
+    m_view.bringToFront();
+}
+
+} // namespace velkarion::core

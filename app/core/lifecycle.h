@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/app_config.h"
+#include "core/app_log.h"
+#include "core/app_preferences.h"
+#include "core/data_folder.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velkarion::core {
+
+// What the start-up and quit sequences show; the window implements it.
+class StartupView
+{
+public:
+    virtual ~StartupView() = default;
+    virtual void showLoading(const QString &uiLanguage) = 0;
+    // `configPath` is absent when the failure came before the data folder was known.
+    virtual void showFailure(const QString &uiLanguage, const QString &error,
+                             const std::optional<QString> &configPath) = 0;
+    virtual void showMain(const QString &uiLanguage) = 0;
+    virtual void showStatus(const QString &text) = 0;
+    virtual void bringToFront() = 0;
+    // Ends the process's event loop.
+    virtual void quitApplication() = 0;
+};
+
+// The application's start-up sequence and its orderly end. Lives on the UI thread.
+//
+//   booting --start() ok--> running --requestQuit()--> quitting --ok--> (process ends)
+//      |                                                  |
+//      +--error--> failed                                 +--failure--> running
+//
+// While booting or failed, a quit request ends the process at once.
+class AppLifecycle final
+{
+public:
+    enum class Stage { Booting, Running, Failed };
+
+    explicit AppLifecycle(StartupView &view);
+
+    // Runs start-up to the main window or to the failure screen; never throws.
+    QCoro::Task<void> start();
+    // The quit sequence; a second request while one runs is ignored.
+    QCoro::Task<void> requestQuit();
+    // Work that must finish before the process may end, run in the order added, before the
+    // data folder's write queue drains.
+    void addQuitStep(std::function<QCoro::Task<void>()> step);
+
+    Stage stage() const { return m_stage; }
+    bool quitting() const { return m_quitting; }
+    const QString &uiLanguage() const { return m_uiLanguage; }
+    const std::optional<DataFolder> &dataFolder() const { return m_dataFolder; }
+    const AppPreferences &preferences() const { return m_preferences; }
+    const AppConfig &config() const { return m_config; }
+    const AppLog &log() const { return m_log; }
+
+private:
+    QCoro::Task<void> runStartSteps();
+
+    StartupView &m_view;
+    Stage m_stage = Stage::Booting;
+    bool m_quitting = false;
+    QString m_uiLanguage;
+    std::optional<DataFolder> m_dataFolder;
+    AppPreferences m_preferences;
+    AppConfig m_config;
+    AppLog m_log;
+    std::vector<std::function<QCoro::Task<void>()>> m_quitSteps;
+};
+
+// The operating system's preferred locale as a language tag with '-' separators.
+QString systemLanguageTag();
+
+} // namespace velkarion::core

@@ -1,0 +1,38 @@
+#include "core/file_ops.h"
+#include "core/lifecycle.h"
+#include "core/termination_watcher.h"
+#include "core/version.h"
+#include "ui/shell_window.h"
+
+#include <QApplication>
+
+using namespace velkarion;
+
+int main(int argc, char *argv[])
+{
+    // The data folder is decided once, here, so that every part of the process and every child
+    // agrees on it.
+    if (qEnvironmentVariableIsEmpty("VELKARION_HOME")) {
+        const QString folder = core::perUserDataFolder();
+        if (!folder.isEmpty())
+            qputenv("VELKARION_HOME", folder.toUtf8());
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velkarion"));
+    QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    ui::ShellWindow window;
+    core::AppLifecycle lifecycle(window);
+    QObject::connect(&window, &ui::ShellWindow::applicationQuitRequested, &app,
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    window.setCloseHandler([&lifecycle] { lifecycle.requestQuit(); });
+    core::TerminationWatcher termination;
+    QObject::connect(&termination, &core::TerminationWatcher::terminationRequested, &window,
+                     [&lifecycle] { lifecycle.requestQuit(); });
+
+    window.show();
+    lifecycle.start();
+    return app.exec();
+}

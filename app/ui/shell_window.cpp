@@ -1,0 +1,82 @@
+#include "ui/shell_window.h"
+
+#include "ui/loading_page.h"
+#include "ui/placeholder_main_page.h"
+#include "ui/start_failure_page.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QStackedLayout>
+
+namespace velkarion::ui {
+
+ShellWindow::ShellWindow(QWidget *parent)
+    : QWidget(parent)
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("shellWindow"));
+    setWindowTitle(QStringLiteral("Velkarion"));
+    resize(kInitialWidth, kInitialHeight);
+}
+
+QWidget *ShellWindow::currentPage() const { return m_stack->currentWidget(); }
+
+void ShellWindow::replacePage(QWidget *page)
+{
+    QWidget *old = m_stack->currentWidget();
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    if (old) {
+        m_stack->removeWidget(old);
+        old->deleteLater();
+    }
+    if (old == m_mainPage)
+        m_mainPage = nullptr;
+}
+
+void ShellWindow::showLoading(const QString &) { replacePage(new LoadingPage); }
+
+void ShellWindow::showFailure(const QString &, const QString &error,
+                              const std::optional<QString> &configPath)
+{
+    replacePage(new StartFailurePage(error, configPath));
+}
+
+void ShellWindow::showMain(const QString &)
+{
+    auto *page = new PlaceholderMainPage;
+    replacePage(page);
+    m_mainPage = page;
+}
+
+void ShellWindow::showStatus(const QString &text)
+{
+    if (m_mainPage)
+        m_mainPage->setStatus(text);
+}
+
+void ShellWindow::bringToFront()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void ShellWindow::quitApplication()
+{
+    m_closing = true;
+    Q_EMIT applicationQuitRequested();
+}
+
+void ShellWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_closeHandler) {
+        event->accept();
+        return;
+    }
+    // The quit sequence decides; the window goes only when the process ends.
+    event->ignore();
+    m_closeHandler();
+}
+
+} // namespace velkarion::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/lifecycle.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace velkarion::ui {
+
+class PlaceholderMainPage;
+
+// The one top-level window. Its page is the loading page, then the main page, or the failure
+// page, each replacing the one before. Closing the window asks the application to quit; the
+// window stays until the quit sequence lets the process end.
+class ShellWindow final : public QWidget, public core::StartupView
+{
+    Q_OBJECT
+public:
+    static constexpr int kInitialWidth = 720;
+    static constexpr int kInitialHeight = 520;
+
+    explicit ShellWindow(QWidget *parent = nullptr);
+
+    void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
+    QWidget *currentPage() const;
+
+    void showLoading(const QString &uiLanguage) override;
+    void showFailure(const QString &uiLanguage, const QString &error,
+                     const std::optional<QString> &configPath) override;
+    void showMain(const QString &uiLanguage) override;
+    void showStatus(const QString &text) override;
+    void bringToFront() override;
+    void quitApplication() override;
+
+Q_SIGNALS:
+    // The quit sequence is done; the process may end.
+    void applicationQuitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void replacePage(QWidget *page);
+
+    QStackedLayout *m_stack = nullptr;
+    PlaceholderMainPage *m_mainPage = nullptr;
+    std::function<void()> m_closeHandler;
+    bool m_closing = false;
+};
+
+} // namespace velkarion::ui

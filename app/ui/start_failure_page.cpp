@@ -1,0 +1,47 @@
+#include "ui/start_failure_page.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velkarion::ui {
+
+StartFailurePage::StartFailurePage(const QString &error, const std::optional<QString> &configPath,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_error(error)
+    , m_configPath(configPath)
+    , m_label(new QLabel(this))
+{
+    setObjectName(QStringLiteral("startFailurePage"));
+    m_label->setObjectName(QStringLiteral("startFailureMessage"));
+    m_label->setWordWrap(true);
+    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_label->setText(message(m_error, m_configPath));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    layout->addWidget(m_label);
+    layout->addStretch();
+}
+
+QString StartFailurePage::text() const { return m_label->text(); }
+
+QString StartFailurePage::message(const QString &error, const std::optional<QString> &configPath)
+{
+    const QString path = configPath ? *configPath : tr("(data folder not found)");
+    return tr("Velkarion could not start.\n\n%1\n\nSettings: %2\nExisting settings have not been "
+              "overwritten.")
+        .arg(error, path);
+}
+
+void StartFailurePage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_label->setText(message(m_error, m_configPath));
+    QWidget::changeEvent(event);
+}
+
+} // namespace velkarion::ui

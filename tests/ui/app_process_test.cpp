@@ -1,0 +1,91 @@
+#include "core/app_config.h"
+#include "core/json.h"
+
+#include "test_support.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+using namespace velkarion;
+using namespace velkarion::test;
+
+namespace {
+
+// The real velkarion executable on the offscreen platform with its own data folder.
+class AppProcess
+{
+public:
+    explicit AppProcess(const QString &home)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELKARION_HOME"), home);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(qEnvironmentVariable("VELKARION_APP"), {});
+    }
+    ~AppProcess()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    // Asks the app to end as the desktop session would, and returns its exit code.
+    int terminate()
+    {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        return process.exitCode();
+    }
+    QProcess process;
+};
+
+bool fileContains(const QString &path, const QByteArray &needle)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(needle);
+}
+
+} // namespace
+
+TEST(AppProcess, FirstStartWritesItsFilesAndQuitsInOrder)
+{
+    QTemporaryDir temp;
+    const QString home = temp.filePath(QStringLiteral("fresh/home"));
+    const QString log = home + QStringLiteral("/logs/app.log");
+    AppProcess app(home);
+    ASSERT_TRUE(app.process.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo::exists(home + QStringLiteral("/config.json")); }, 30000));
+    ASSERT_TRUE(fileContains(log, "  start  velkarion 1.0.10.0\n"));
+
+    EXPECT_EQ(app.terminate(), 0);
+    EXPECT_TRUE(fileContains(log, "  quit  requested\n"));
+    const std::optional<core::Json> prefs = core::decodeJson(readFile(home + QStringLiteral("/preferences.json")));
+    ASSERT_TRUE(prefs);
+    EXPECT_EQ(prefs->size(), 1u);
+    EXPECT_TRUE(prefs->contains("feedback.first_launch"));
+    EXPECT_EQ(readFile(home + QStringLiteral("/config.json")),
+              core::encodeJsonFile(core::encodeConfig(core::defaultConfig(home, QSysInfo::machineHostName()))));
+}
+
+TEST(AppProcess, ABrokenConfigKeepsTheAppOnItsFailureScreen)
+{
+    QTemporaryDir temp;
+    const QString home = temp.path();
+    const QByteArray broken = "{\"lanes\": [{\"model_tag\": \"a\", \"port\": 22}]}";
+    writeFile(home + QStringLiteral("/config.json"), broken);
+    AppProcess app(home);
+    ASSERT_TRUE(app.process.waitForStarted(30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileContains(home + QStringLiteral("/logs/app.log"), "  start  "); }, 30000));
+    EXPECT_EQ(app.terminate(), 0);
+    EXPECT_EQ(readFile(home + QStringLiteral("/config.json")), broken);
+}
