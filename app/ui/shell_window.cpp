@@ -1,5 +1,7 @@
 #include "ui/shell_window.h"
 
+#include "l10n/catalog.h"
+#include "l10n/locale_resolution.h"
 #include "ui/loading_page.h"
 #include "ui/placeholder_main_page.h"
 #include "ui/start_failure_page.h"
@@ -34,16 +36,30 @@ void ShellWindow::replacePage(QWidget *page)
         m_mainPage = nullptr;
 }
 
-void ShellWindow::showLoading(const QString &) { replacePage(new LoadingPage); }
+void ShellWindow::applyUiLanguage(const QString &uiLanguage)
+{
+    // Start-up hands over the tag as found (system locale or preference); the catalog and the
+    // title follow its normalized code.
+    const QString code = l10n::installUiLanguage(uiLanguage);
+    setWindowTitle(l10n::productName(code));
+}
 
-void ShellWindow::showFailure(const QString &, const QString &error,
+void ShellWindow::showLoading(const QString &uiLanguage)
+{
+    applyUiLanguage(uiLanguage);
+    replacePage(new LoadingPage);
+}
+
+void ShellWindow::showFailure(const QString &uiLanguage, const QString &error,
                               const std::optional<QString> &configPath)
 {
+    applyUiLanguage(uiLanguage);
     replacePage(new StartFailurePage(error, configPath));
 }
 
-void ShellWindow::showMain(const QString &)
+void ShellWindow::showMain(const QString &uiLanguage)
 {
+    applyUiLanguage(uiLanguage);
     auto *page = new PlaceholderMainPage;
     replacePage(page);
     m_mainPage = page;

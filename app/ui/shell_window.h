@@ -44,6 +44,7 @@ protected:
 
 private:
     void replacePage(QWidget *page);
+    void applyUiLanguage(const QString &uiLanguage);
 
     QStackedLayout *m_stack = nullptr;
     PlaceholderMainPage *m_mainPage = nullptr;

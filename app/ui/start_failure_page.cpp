@@ -1,5 +1,7 @@
 #include "ui/start_failure_page.h"
 
+#include "l10n/messages.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -31,10 +33,7 @@ QString StartFailurePage::text() const { return m_label->text(); }
 
 QString StartFailurePage::message(const QString &error, const std::optional<QString> &configPath)
 {
-    const QString path = configPath ? *configPath : tr("(data folder not found)");
-    return tr("Velkarion could not start.\n\n%1\n\nSettings: %2\nExisting settings have not been "
-              "overwritten.")
-        .arg(error, path);
+    return l10n::msg::startFailure(error, configPath ? *configPath : tr("(data folder not found)"));
 }
 
 void StartFailurePage::changeEvent(QEvent *event)
