@@ -1,0 +1,460 @@
+#include "pipeline/output_cleanup.h"
+
+#include "core/json.h"
+#include "pipeline/classification.h"
+#include "pipeline/ecma_regex.h"
+
+#include <QSet>
+#include <QTextBoundaryFinder>
+
+#include <algorithm>
+#include <map>
+
+namespace velkarion::pipeline {
+
+namespace {
+
+EcmaRegex pattern(const char16_t *source, EcmaRegex::Flags flags = EcmaRegex::NoFlags)
+{
+    return EcmaRegex::cached(QString::fromUtf16(source), flags);
+}
+
+bool hasTwoGraphemes(const QString &text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    const qsizetype first = finder.toNextBoundary();
+    return first > 0 && first < text.size();
+}
+
+bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+QStringView trimmedView(QStringView text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isEcmaSpace(text[start].unicode()))
+        ++start;
+    while (end > start && isEcmaSpace(text[end - 1].unicode()))
+        --end;
+    return text.mid(start, end - start);
+}
+
+// Whether `needle` occurs in `haystack` with no ASCII word character right before or after it:
+// what "\b" + needle + "\b" finds for a needle that starts and ends with a word character.
+bool containsWholeWord(QStringView haystack, QStringView needle)
+{
+    for (qsizetype at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + 1)) {
+        const qsizetype end = at + needle.size();
+        const bool clearBefore = at == 0 || !isAsciiWordChar(haystack[at - 1].unicode());
+        const bool clearAfter = end == haystack.size() || !isAsciiWordChar(haystack[end].unicode());
+        if (clearBefore && clearAfter)
+            return true;
+    }
+    return false;
+}
+
+struct Edit
+{
+    qsizetype end = 0;
+    QString replacement;
+};
+using Edits = std::map<qsizetype, Edit>; // by start position, one edit each
+
+void addEdit(Edits &edits, qsizetype start, qsizetype end, const QString &replacement)
+{
+    edits.try_emplace(start, Edit{end, replacement});
+}
+
+// The line-break string repeated as often as the input has line feeds between two lines.
+QString gapReplacement(const QString &input, const TextRange &before, const TextRange &after,
+                       const QString &lineBreak)
+{
+    const qsizetype feeds = QStringView(input).mid(before.end, after.start - before.end).count(u'\n');
+    return lineBreak.repeated(std::max<qsizetype>(feeds, 1));
+}
+
+QStringList piecesAt(const QString &text, const QList<qsizetype> &boundaries)
+{
+    QStringList pieces;
+    qsizetype from = 0;
+    for (qsizetype cut : boundaries) {
+        pieces << text.mid(from, cut - from);
+        from = cut;
+    }
+    pieces << text.mid(from);
+    return pieces;
+}
+
+// Steps 3 to 5 of restoring the layout: the edits, or nullopt when the output must stay as it is.
+std::optional<Edits> sameLineCountEdits(const QString &input, const QString &output,
+                                        const QList<TextRange> &inLines,
+                                        const QList<TextRange> &outLines, const QString &lineBreak)
+{
+    Edits edits;
+    for (qsizetype i = 0; i < inLines.size(); ++i) {
+        const QString inLine = input.mid(inLines[i].start, inLines[i].end - inLines[i].start);
+        const QString outLine = output.mid(outLines[i].start, outLines[i].end - outLines[i].start);
+        if (!sameProtectedTokens(inLine, outLine)
+            || sentenceBoundaries(inLine).size() != sentenceBoundaries(outLine).size())
+            return std::nullopt;
+    }
+    for (qsizetype i = 1; i < outLines.size(); ++i)
+        addEdit(edits, outLines[i - 1].end, outLines[i].start,
+                gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
+    return edits;
+}
+
+struct Anchor
+{
+    qsizetype start = 0;
+    qsizetype count = 0; // non-overlapping occurrences, as a global search counts them
+};
+
+bool equalsIgnoringAsciiCase(QStringView text, qsizetype at, QStringView word)
+{
+    if (at + word.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t a = text[at + i].unicode();
+        const char16_t b = word[i].unicode();
+        const auto lower = [](char16_t c) -> char16_t {
+            return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        };
+        if (lower(a) != lower(b))
+            return false;
+    }
+    return true;
+}
+
+// Occurrences in `text` of the case-insensitive pattern "\b" first "\s+" second "\b", found by
+// hand: the pattern changes with every line, and compiling one per line would dominate the time
+// spent on a long text.
+Anchor findAnchor(QStringView text, QStringView first, QStringView second)
+{
+    Anchor anchor;
+    qsizetype at = 0;
+    while (at + first.size() <= text.size()) {
+        if (!equalsIgnoringAsciiCase(text, at, first)
+            || (at > 0 && isAsciiWordChar(text[at - 1].unicode()))) {
+            ++at;
+            continue;
+        }
+        qsizetype pos = at + first.size();
+        const qsizetype spaceStart = pos;
+        while (pos < text.size() && isEcmaSpace(text[pos].unicode()))
+            ++pos;
+        const qsizetype end = pos + second.size();
+        if (pos == spaceStart || !equalsIgnoringAsciiCase(text, pos, second)
+            || (end < text.size() && isAsciiWordChar(text[end].unicode()))) {
+            ++at;
+            continue;
+        }
+        if (anchor.count++ == 0)
+            anchor.start = at;
+        at = end;
+    }
+    return anchor;
+}
+
+std::optional<Edits> sentenceAlignedEdits(const QString &input, const QString &output,
+                                          const QList<TextRange> &inLines,
+                                          const QList<qsizetype> &inBoundaries,
+                                          const QList<qsizetype> &outBoundaries,
+                                          const QString &lineBreak)
+{
+    const QStringList inPieces = piecesAt(input, inBoundaries);
+    const QStringList outPieces = piecesAt(output, outBoundaries);
+    for (qsizetype i = 0; i < inPieces.size(); ++i)
+        if (!sameProtectedTokens(inPieces[i], outPieces[i]))
+            return std::nullopt;
+    Edits edits;
+    for (qsizetype i = 0; i + 1 < inLines.size(); ++i) {
+        const qsizetype k = inBoundaries.indexOf(inLines[i].end);
+        const qsizetype start = outBoundaries[k];
+        qsizetype end = start;
+        while (end < output.size() && isEcmaSpace(output[end].unicode()))
+            ++end;
+        addEdit(edits, start, end, gapReplacement(input, inLines[i], inLines[i + 1], lineBreak));
+    }
+    return edits;
+}
+
+std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
+                                   const QList<TextRange> &inLines, const QString &lineBreak)
+{
+    static const QString gapEnders = QString::fromUtf16(u".!?:;。！？");
+    const EcmaRegex wordPattern = pattern(u"[A-Za-z]+(?:['’][A-Za-z]+)?");
+    const EcmaRegex longWordPattern = pattern(u"[A-Za-z]{3,}");
+    const QString lowerOutput = output.toLower();
+    Edits edits;
+    qsizetype previousAnchor = -1;
+    for (qsizetype i = 1; i < inLines.size(); ++i) {
+        const QString line = input.mid(inLines[i].start, inLines[i].end - inLines[i].start);
+        const QList<QRegularExpressionMatch> words = wordPattern.matches(line);
+        if (words.size() < 2 || words[0].capturedStart(0) != 0)
+            return std::nullopt;
+        const Anchor anchor = findAnchor(output, words[0].capturedView(0), words[1].capturedView(0));
+        if (anchor.count != 1)
+            return std::nullopt;
+        qsizetype gapStart = anchor.start;
+        while (gapStart > 0 && isEcmaSpace(output[gapStart - 1].unicode()))
+            --gapStart;
+        if (gapStart == anchor.start || gapStart <= previousAnchor || gapStart == 0
+            || !gapEnders.contains(output[gapStart - 1]))
+            return std::nullopt;
+
+        const QString previousLine =
+            input.mid(inLines[i - 1].start, inLines[i - 1].end - inLines[i - 1].start);
+        const QStringView between =
+            QStringView(lowerOutput).mid(std::max<qsizetype>(previousAnchor, 0),
+                                         gapStart - std::max<qsizetype>(previousAnchor, 0));
+        bool hasLongWord = false;
+        bool sharesWord = false;
+        for (const QRegularExpressionMatch &m : longWordPattern.matches(previousLine)) {
+            hasLongWord = true;
+            if (containsWholeWord(between, m.captured(0).toLower())) {
+                sharesWord = true;
+                break;
+            }
+        }
+        if (!hasLongWord || !sharesWord)
+            return std::nullopt;
+        addEdit(edits, gapStart, anchor.start,
+                gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
+        previousAnchor = gapStart;
+    }
+    return edits;
+}
+
+} // namespace
+
+QString cleanForDisplay(const QString &raw)
+{
+    static const QString closeThink = QStringLiteral("</think>");
+    QString text = raw;
+    if (const qsizetype at = text.indexOf(closeThink); at >= 0)
+        text = text.mid(at + closeThink.size());
+    text = pattern(u"<think>[\\s\\S]*?</think>").replace(text, QString()).trimmed();
+    if (text.startsWith(QLatin1String("```"))) {
+        text = pattern(u"^```[a-zA-Z]*\\n?").replace(text, QString());
+        text = pattern(u"\\n?```$").replace(text, QString()).trimmed();
+    }
+    const std::pair<QChar, QChar> pairs[] = {
+        {u'"', u'"'}, {QChar(0x201C), QChar(0x201D)}, {u'\'', u'\''}};
+    for (const auto &[open, close] : pairs) {
+        if (hasTwoGraphemes(text) && text.startsWith(open) && text.endsWith(close)) {
+            const QString inner = text.mid(1, text.size() - 2);
+            if (!inner.contains(open))
+                text = inner;
+        }
+    }
+    return text;
+}
+
+std::optional<QString> layoutStatusFor(const LayoutFacts &facts, const PromptBundle &bundle,
+                                       const QString &requestText)
+{
+    if (facts.hasError)
+        return QStringLiteral("generation_error");
+    if (facts.refused)
+        return QStringLiteral("refused");
+    if (facts.truncated || facts.finishReason != QLatin1String("stop"))
+        return QStringLiteral("incomplete");
+    if (bundle.task == WritingTask::Compose)
+        return QStringLiteral("composition");
+    if (!bundle.authorInput.editingRequest.trimmed().isEmpty())
+        return QStringLiteral("editing_request");
+    if (!requestText.contains(u'\n'))
+        return QStringLiteral("single_line");
+    return std::nullopt;
+}
+
+bool isCodeLike(const QString &text)
+{
+    if (text.contains(QLatin1String("```")) || text.contains(QLatin1String("~~~"))
+        || text.contains(u'\t'))
+        return true;
+    return pattern(u"^ {2,}\\S", EcmaRegex::Multiline).test(text)
+        || pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline).test(text)
+        || pattern(u"^\\s*\\|.*\\|\\s*$", EcmaRegex::Multiline).test(text);
+}
+
+QList<TextRange> lineRanges(const QString &text)
+{
+    QList<TextRange> ranges;
+    qsizetype at = 0;
+    const qsizetype n = text.size();
+    while (at < n) {
+        while (at < n && (text[at] == u'\n' || text[at] == u'\r'))
+            ++at;
+        qsizetype end = at;
+        while (end < n && text[end] != u'\n' && text[end] != u'\r')
+            ++end;
+        qsizetype start = at;
+        qsizetype stop = end;
+        while (start < stop && isEcmaSpace(text[start].unicode()))
+            ++start;
+        while (stop > start && isEcmaSpace(text[stop - 1].unicode()))
+            --stop;
+        if (stop > start)
+            ranges.append(TextRange{start, stop});
+        at = end;
+    }
+    return ranges;
+}
+
+QList<qsizetype> sentenceBoundaries(const QString &text)
+{
+    static const QSet<QString> abbreviations{
+        QStringLiteral("mr"),   QStringLiteral("mrs"), QStringLiteral("ms"),  QStringLiteral("dr"),
+        QStringLiteral("prof"), QStringLiteral("sr"),  QStringLiteral("jr"),  QStringLiteral("e.g"),
+        QStringLiteral("i.e"),  QStringLiteral("vs"),  QStringLiteral("etc")};
+    QList<TextRange> protectedRanges;
+    for (const QRegularExpressionMatch &m : pattern(u"`[^`]*`|https?://\\S+").matches(text))
+        protectedRanges.append(TextRange{m.capturedStart(0), m.capturedEnd(0)});
+
+    QList<qsizetype> boundaries;
+    const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
+    for (const QRegularExpressionMatch &m : punctuation.matches(text)) {
+        const qsizetype start = m.capturedStart(0);
+        const bool inProtected =
+            std::any_of(protectedRanges.cbegin(), protectedRanges.cend(),
+                        [start](const TextRange &r) { return start >= r.start && start < r.end; });
+        if (inProtected)
+            continue;
+        qsizetype tokenStart = start;
+        while (tokenStart > 0
+               && (isAsciiWordChar(text[tokenStart - 1].unicode()) || text[tokenStart - 1] == u'.'))
+            --tokenStart;
+        const QString token = text.mid(tokenStart, start - tokenStart).toLower();
+        if (abbreviations.contains(token))
+            continue;
+        const qsizetype lineStart = text.lastIndexOf(u'\n', start - 1) + 1;
+        const QStringView lead = QStringView(text).mid(lineStart, start - lineStart).trimmed();
+        if (!lead.isEmpty() && std::all_of(lead.cbegin(), lead.cend(), isAsciiDigit))
+            continue;
+        if (token.size() == 1 && start > 0 && text[start - 1].unicode() >= u'A'
+            && text[start - 1].unicode() <= u'Z')
+            continue;
+        boundaries.append(m.capturedEnd(0));
+    }
+    return boundaries;
+}
+
+bool sameProtectedTokens(const QString &first, const QString &second)
+{
+    const EcmaRegex tokenPattern = pattern(u"`[^`]+`|\\b\\d+(?:\\.\\d+)?\\b|"
+                                           u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
+                                           u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
+    const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
+    std::optional<QSet<QString>> secondNumbers; // computed on first need
+    QSet<QString> seen;
+    for (const QRegularExpressionMatch &m : tokenPattern.matches(first)) {
+        const QString token = m.captured(0);
+        if (seen.contains(token))
+            continue;
+        seen.insert(token);
+        bool occurs = false;
+        if (isAsciiDigit(token.front())) {
+            if (!secondNumbers) {
+                secondNumbers.emplace();
+                for (const QRegularExpressionMatch &n : numberPattern.matches(second))
+                    secondNumbers->insert(n.captured(0));
+            }
+            occurs = secondNumbers->contains(token);
+        } else if (token.front() == u'`') {
+            occurs = second.contains(token);
+        } else {
+            occurs = containsWholeWord(second, token);
+        }
+        if (!occurs)
+            return false;
+    }
+    return true;
+}
+
+QString collapseWhitespace(const QString &text)
+{
+    return trimmedView(pattern(u"\\s+").replace(text, QStringLiteral(" "))).toString();
+}
+
+QString restoreLayout(const QString &input, const QString &output)
+{
+    if (!input.contains(u'\n') || input.size() > kMaxLayoutLength
+        || output.size() > kMaxLayoutLength || isCodeLike(input) || isCodeLike(output))
+        return output;
+    const QList<TextRange> inLines = lineRanges(input);
+    if (inLines.size() < 2)
+        return output;
+    const QString lineBreak =
+        input.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+
+    const QList<TextRange> outLines = lineRanges(output);
+    std::optional<Edits> edits;
+    if (outLines.size() == inLines.size()) {
+        edits = sameLineCountEdits(input, output, inLines, outLines, lineBreak);
+    } else {
+        const QList<qsizetype> inBoundaries = sentenceBoundaries(input);
+        const QList<qsizetype> outBoundaries = sentenceBoundaries(output);
+        bool aligned = inBoundaries.size() == outBoundaries.size();
+        for (qsizetype i = 0; aligned && i + 1 < inLines.size(); ++i)
+            aligned = inBoundaries.contains(inLines[i].end);
+        edits = aligned ? sentenceAlignedEdits(input, output, inLines, inBoundaries,
+                                               outBoundaries, lineBreak)
+                        : anchoredEdits(input, output, inLines, lineBreak);
+    }
+    if (!edits)
+        return output;
+
+    QString result = output;
+    qsizetype limit = output.size(); // edits must not overlap
+    for (auto it = edits->crbegin(); it != edits->crend(); ++it) {
+        const qsizetype start = it->first;
+        const qsizetype end = it->second.end;
+        if (end > limit || end < start)
+            return output;
+        for (qsizetype i = start; i < end; ++i)
+            if (!isEcmaSpace(output[i].unicode()))
+                return output;
+        result.replace(start, end - start, it->second.replacement);
+        limit = start;
+    }
+    return collapseWhitespace(result) == collapseWhitespace(output) ? result : output;
+}
+
+QStringList findMissingTerms(const AuthorInput &authorInput, const QString &output)
+{
+    QStringList missing;
+    for (const QString &term : authorInput.protectedTerms)
+        if (!termOccursIn(term, output))
+            missing << term;
+    return missing;
+}
+
+QString unwrapSegmentAnswer(const QString &raw)
+{
+    const QString trimmed = raw.trimmed();
+    if (!trimmed.startsWith(u'"'))
+        return trimmed;
+    if (const auto json = core::decodeJson(trimmed.toUtf8()))
+        if (const auto text = core::stringValue(*json))
+            return text->trimmed();
+    return trimmed;
+}
+
+QString validateSegment(const QString &answer, const QString &languageCode, bool strict)
+{
+    if (strict
+        && pattern(u"(?i)^(?:I (?:can't|cannot|won't|am unable to)|I'm sorry|As an AI)\\b")
+               .test(answer))
+        throw SegmentRejected(QStringLiteral("refusal in isolated segment"));
+    if (answer.isEmpty())
+        throw SegmentRejected(QStringLiteral("empty segment"));
+    if (languageCode == QLatin1String("en") && containsHangul(answer))
+        throw SegmentRejected(QStringLiteral("Korean output in English-target segment"));
+    if (languageCode == QLatin1String("ko") && !containsHangul(answer))
+        throw SegmentRejected(QStringLiteral("no Korean in Korean-target segment"));
+    return answer;
+}
+
+} // namespace velkarion::pipeline
