@@ -3,6 +3,8 @@
 #include "core/termination_watcher.h"
 #include "core/version.h"
 #include "ui/shell_window.h"
+#include "ui/theme.h"
+#include "ui/theme_controller.h"
 
 #include <QApplication>
 
@@ -22,6 +24,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ui::productMarkIcon());
+    ui::ThemeController theme;
 
     ui::ShellWindow window;
     core::AppLifecycle lifecycle(window);
@@ -33,6 +37,12 @@ int main(int argc, char *argv[])
                      [&lifecycle] { lifecycle.requestQuit(); });
 
     window.show();
-    lifecycle.start();
+    // The theme mode is a preference, known once start-up has read them.
+    const auto startAndApplyTheme = [&]() -> QCoro::Task<void> {
+        co_await lifecycle.start();
+        if (lifecycle.stage() == core::AppLifecycle::Stage::Running)
+            theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+    };
+    startAndApplyTheme();
     return app.exec();
 }

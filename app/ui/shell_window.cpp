@@ -5,6 +5,7 @@
 #include "ui/loading_page.h"
 #include "ui/placeholder_main_page.h"
 #include "ui/start_failure_page.h"
+#include "ui/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@ ShellWindow::ShellWindow(QWidget *parent)
 {
     setObjectName(QStringLiteral("shellWindow"));
     setWindowTitle(QStringLiteral("Velkarion"));
+    setWindowIcon(productMarkIcon());
     resize(kInitialWidth, kInitialHeight);
 }
 
