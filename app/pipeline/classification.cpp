@@ -79,10 +79,12 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
     const EcmaRegex causalEnding = detector(u"(해서|하니까)[.!?]?$");
     const EcmaRegex endsWithNumber = detector(u"\\p{N}$");
 
-    for (const QRegularExpressionMatch &separator : separators.matches(rest)) {
+    // Matched one at a time: most texts stop long before their end.
+    for (QRegularExpressionMatch separator = separators.match(rest); separator.hasMatch();
+         separator = separators.match(rest, separator.capturedEnd(0))) {
         const qsizetype sepStart = separator.capturedStart(0);
         const QString operation = rest.left(sepStart);
-        const QString body = rest.mid(separator.capturedEnd(0));
+        const QStringView body = QStringView(rest).mid(separator.capturedEnd(0));
         const QString sep = separator.captured(0);
 
         if (codePointCount(operation) > kMaxOperationCodePoints)
@@ -95,7 +97,7 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
             continue;
         if (requestForm && !outputForm && !referringWord.test(operation))
             continue;
-        if (koreanForm && sep.startsWith(u',') && causalEnding.test(body))
+        if (koreanForm && sep.startsWith(u',') && causalEnding.test(body.toString()))
             continue;
         if (body.trimmed().isEmpty())
             continue;
@@ -103,7 +105,8 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
             continue;
         if (sep.startsWith(u'.') && endsWithNumber.test(operation))
             continue;
-        return InstructionSplit{trimmed.left(restStart + sepStart), sep, body, operation};
+        return InstructionSplit{trimmed.left(restStart + sepStart), sep, body.toString(),
+                                operation};
     }
     return std::nullopt;
 }

@@ -363,6 +363,7 @@ EcmaRegex::EcmaRegex(const QString &source, Flags flags)
         options |= QRegularExpression::CaseInsensitiveOption;
     m_regex = QRegularExpression(Translator(body, m_flags).run(), options);
     m_regex.optimize();
+    m_valid = m_regex.isValid();
 }
 
 EcmaRegex EcmaRegex::cached(const QString &source, Flags flags)
@@ -380,7 +381,7 @@ EcmaRegex EcmaRegex::cached(const QString &source, Flags flags)
 
 QRegularExpressionMatch EcmaRegex::match(const QString &text, qsizetype from) const
 {
-    if (!m_regex.isValid())
+    if (!m_valid)
         return {}; // never matches, without Qt's warning on every call
     return m_regex.match(text, from);
 }
@@ -394,10 +395,16 @@ QList<QRegularExpressionMatch> EcmaRegex::matches(const QString &text) const
 {
     QList<QRegularExpressionMatch> found;
     qsizetype from = 0;
+    // PCRE2 validates the whole subject's UTF-16 on every call; once the first search has done
+    // so the rest may skip it, or a long text with many matches costs quadratic time.
+    auto options = QRegularExpression::NoMatchOption;
     while (from <= text.size()) {
-        QRegularExpressionMatch m = match(text, from);
+        QRegularExpressionMatch m = m_valid
+            ? m_regex.match(text, from, QRegularExpression::NormalMatch, options)
+            : QRegularExpressionMatch();
         if (!m.hasMatch())
             break;
+        options = QRegularExpression::DontCheckSubjectStringMatchOption;
         const qsizetype end = m.capturedEnd(0);
         // After an empty match the search moves on by one unit (one code point in Unicode mode).
         from = end;

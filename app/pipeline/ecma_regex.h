@@ -43,7 +43,7 @@ public:
     // plain EcmaRegex (or a cache of its own) so the shared cache cannot grow without bound.
     static EcmaRegex cached(const QString &source, Flags flags = NoFlags);
 
-    bool isValid() const { return m_regex.isValid(); }
+    bool isValid() const { return m_valid; }
     QString errorString() const { return m_regex.errorString(); }
     const QString &source() const { return m_source; }
     Flags flags() const { return m_flags; }
@@ -71,6 +71,7 @@ private:
     QString m_source;
     Flags m_flags = NoFlags;
     QRegularExpression m_regex;
+    bool m_valid = false;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(EcmaRegex::Flags)

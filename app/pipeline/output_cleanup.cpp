@@ -4,6 +4,7 @@
 #include "pipeline/classification.h"
 #include "pipeline/ecma_regex.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTextBoundaryFinder>
 
@@ -28,15 +29,10 @@ bool hasTwoGraphemes(const QString &text)
 
 bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
 
-QStringView trimmedView(QStringView text)
+bool isAsciiLetter(QChar c)
 {
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isEcmaSpace(text[start].unicode()))
-        ++start;
-    while (end > start && isEcmaSpace(text[end - 1].unicode()))
-        --end;
-    return text.mid(start, end - start);
+    const char16_t u = c.unicode();
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
 // Whether `needle` occurs in `haystack` with no ASCII word character right before or after it:
@@ -110,51 +106,73 @@ struct Anchor
     qsizetype count = 0; // non-overlapping occurrences, as a global search counts them
 };
 
+char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+
 bool equalsIgnoringAsciiCase(QStringView text, qsizetype at, QStringView word)
 {
     if (at + word.size() > text.size())
         return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        const char16_t a = text[at + i].unicode();
-        const char16_t b = word[i].unicode();
-        const auto lower = [](char16_t c) -> char16_t {
-            return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
-        };
-        if (lower(a) != lower(b))
+    for (qsizetype i = 0; i < word.size(); ++i)
+        if (asciiLower(text[at + i].unicode()) != asciiLower(word[i].unicode()))
             return false;
-    }
     return true;
 }
 
-// Occurrences in `text` of the case-insensitive pattern "\b" first "\s+" second "\b", found by
-// hand: the pattern changes with every line, and compiling one per line would dominate the time
-// spent on a long text.
-Anchor findAnchor(QStringView text, QStringView first, QStringView second)
+// Finds the case-insensitive pattern "\b" first "\s+" second "\b" in the output, for words made
+// of ASCII letters and apostrophes. The pattern changes with every input line; compiling one
+// per line, or scanning the whole output per line, would dominate the time spent on a long text.
+// A match can only start where a word character follows a non-word character and must run up to
+// white space, so the output is indexed once by those runs, lower-cased.
+class AnchorFinder
 {
-    Anchor anchor;
-    qsizetype at = 0;
-    while (at + first.size() <= text.size()) {
-        if (!equalsIgnoringAsciiCase(text, at, first)
-            || (at > 0 && isAsciiWordChar(text[at - 1].unicode()))) {
-            ++at;
-            continue;
+public:
+    explicit AnchorFinder(const QString &output)
+        : m_text(output)
+    {
+        const qsizetype n = output.size();
+        for (qsizetype at = 0; at < n; ++at) {
+            if (!isAsciiWordChar(output[at].unicode())
+                || (at > 0 && isAsciiWordChar(output[at - 1].unicode())))
+                continue;
+            qsizetype end = at;
+            while (end < n && !isEcmaSpace(output[end].unicode()))
+                ++end;
+            QString key = output.mid(at, end - at);
+            for (QChar &c : key)
+                c = QChar(asciiLower(c.unicode()));
+            m_starts[key].append(at);
         }
-        qsizetype pos = at + first.size();
-        const qsizetype spaceStart = pos;
-        while (pos < text.size() && isEcmaSpace(text[pos].unicode()))
-            ++pos;
-        const qsizetype end = pos + second.size();
-        if (pos == spaceStart || !equalsIgnoringAsciiCase(text, pos, second)
-            || (end < text.size() && isAsciiWordChar(text[end].unicode()))) {
-            ++at;
-            continue;
-        }
-        if (anchor.count++ == 0)
-            anchor.start = at;
-        at = end;
     }
-    return anchor;
-}
+
+    Anchor find(QStringView first, QStringView second) const
+    {
+        QString key = first.toString();
+        for (QChar &c : key)
+            c = QChar(asciiLower(c.unicode()));
+        Anchor anchor;
+        qsizetype searchFrom = 0;
+        for (const qsizetype at : m_starts.value(key)) {
+            if (at < searchFrom)
+                continue;
+            qsizetype pos = at + first.size();
+            const qsizetype spaceStart = pos;
+            while (pos < m_text.size() && isEcmaSpace(m_text[pos].unicode()))
+                ++pos;
+            const qsizetype end = pos + second.size();
+            if (pos == spaceStart || !equalsIgnoringAsciiCase(m_text, pos, second)
+                || (end < m_text.size() && isAsciiWordChar(m_text[end].unicode())))
+                continue;
+            if (anchor.count++ == 0)
+                anchor.start = at;
+            searchFrom = end;
+        }
+        return anchor;
+    }
+
+private:
+    const QString &m_text;
+    QHash<QString, QList<qsizetype>> m_starts;
+};
 
 std::optional<Edits> sentenceAlignedEdits(const QString &input, const QString &output,
                                           const QList<TextRange> &inLines,
@@ -183,17 +201,20 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
                                    const QList<TextRange> &inLines, const QString &lineBreak)
 {
     static const QString gapEnders = QString::fromUtf16(u".!?:;。！？");
-    const EcmaRegex wordPattern = pattern(u"[A-Za-z]+(?:['’][A-Za-z]+)?");
-    const EcmaRegex longWordPattern = pattern(u"[A-Za-z]{3,}");
+    static const EcmaRegex wordPattern = pattern(u"[A-Za-z]+(?:['’][A-Za-z]+)?");
     const QString lowerOutput = output.toLower();
+    const AnchorFinder anchors(output);
     Edits edits;
     qsizetype previousAnchor = -1;
     for (qsizetype i = 1; i < inLines.size(); ++i) {
         const QString line = input.mid(inLines[i].start, inLines[i].end - inLines[i].start);
-        const QList<QRegularExpressionMatch> words = wordPattern.matches(line);
-        if (words.size() < 2 || words[0].capturedStart(0) != 0)
+        const QRegularExpressionMatch firstWord = wordPattern.match(line);
+        if (!firstWord.hasMatch() || firstWord.capturedStart(0) != 0)
             return std::nullopt;
-        const Anchor anchor = findAnchor(output, words[0].capturedView(0), words[1].capturedView(0));
+        const QRegularExpressionMatch secondWord = wordPattern.match(line, firstWord.capturedEnd(0));
+        if (!secondWord.hasMatch())
+            return std::nullopt;
+        const Anchor anchor = anchors.find(firstWord.capturedView(0), secondWord.capturedView(0));
         if (anchor.count != 1)
             return std::nullopt;
         qsizetype gapStart = anchor.start;
@@ -208,14 +229,18 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
         const QStringView between =
             QStringView(lowerOutput).mid(std::max<qsizetype>(previousAnchor, 0),
                                          gapStart - std::max<qsizetype>(previousAnchor, 0));
+        // Words of three or more ASCII letters: the maximal letter runs "[A-Za-z]{3,}" finds.
         bool hasLongWord = false;
         bool sharesWord = false;
-        for (const QRegularExpressionMatch &m : longWordPattern.matches(previousLine)) {
-            hasLongWord = true;
-            if (containsWholeWord(between, m.captured(0).toLower())) {
-                sharesWord = true;
-                break;
+        for (qsizetype at = 0; at < previousLine.size() && !sharesWord;) {
+            qsizetype end = at;
+            while (end < previousLine.size() && isAsciiLetter(previousLine[end]))
+                ++end;
+            if (end - at >= 3) {
+                hasLongWord = true;
+                sharesWord = containsWholeWord(between, previousLine.mid(at, end - at).toLower());
             }
+            at = end == at ? at + 1 : end;
         }
         if (!hasLongWord || !sharesWord)
             return std::nullopt;
@@ -274,9 +299,11 @@ bool isCodeLike(const QString &text)
     if (text.contains(QLatin1String("```")) || text.contains(QLatin1String("~~~"))
         || text.contains(u'\t'))
         return true;
-    return pattern(u"^ {2,}\\S", EcmaRegex::Multiline).test(text)
-        || pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline).test(text)
-        || pattern(u"^\\s*\\|.*\\|\\s*$", EcmaRegex::Multiline).test(text);
+    static const EcmaRegex indented = pattern(u"^ {2,}\\S", EcmaRegex::Multiline);
+    static const EcmaRegex loneBracket =
+        pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline);
+    static const EcmaRegex tableRow = pattern(u"^\\s*\\|.*\\|\\s*$", EcmaRegex::Multiline);
+    return indented.test(text) || loneBracket.test(text) || tableRow.test(text);
 }
 
 QList<TextRange> lineRanges(const QString &text)
@@ -310,18 +337,26 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         QStringLiteral("prof"), QStringLiteral("sr"),  QStringLiteral("jr"),  QStringLiteral("e.g"),
         QStringLiteral("i.e"),  QStringLiteral("vs"),  QStringLiteral("etc")};
     QList<TextRange> protectedRanges;
-    for (const QRegularExpressionMatch &m : pattern(u"`[^`]*`|https?://\\S+").matches(text))
+    static const EcmaRegex protectedPattern = pattern(u"`[^`]*`|https?://\\S+");
+    for (const QRegularExpressionMatch &m : protectedPattern.matches(text))
         protectedRanges.append(TextRange{m.capturedStart(0), m.capturedEnd(0)});
 
     QList<qsizetype> boundaries;
-    const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
+    static const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
+    // Matches come in text order, so the protected range and the line start are tracked as the
+    // scan moves on instead of being searched for again from the start.
+    qsizetype nextRange = 0;
+    qsizetype lineStart = 0;
+    qsizetype scanned = 0;
     for (const QRegularExpressionMatch &m : punctuation.matches(text)) {
         const qsizetype start = m.capturedStart(0);
-        const bool inProtected =
-            std::any_of(protectedRanges.cbegin(), protectedRanges.cend(),
-                        [start](const TextRange &r) { return start >= r.start && start < r.end; });
-        if (inProtected)
+        while (nextRange < protectedRanges.size() && protectedRanges[nextRange].end <= start)
+            ++nextRange;
+        if (nextRange < protectedRanges.size() && protectedRanges[nextRange].start <= start)
             continue;
+        for (; scanned < start; ++scanned)
+            if (text[scanned] == u'\n')
+                lineStart = scanned + 1;
         qsizetype tokenStart = start;
         while (tokenStart > 0
                && (isAsciiWordChar(text[tokenStart - 1].unicode()) || text[tokenStart - 1] == u'.'))
@@ -329,7 +364,6 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         const QString token = text.mid(tokenStart, start - tokenStart).toLower();
         if (abbreviations.contains(token))
             continue;
-        const qsizetype lineStart = text.lastIndexOf(u'\n', start - 1) + 1;
         const QStringView lead = QStringView(text).mid(lineStart, start - lineStart).trimmed();
         if (!lead.isEmpty() && std::all_of(lead.cbegin(), lead.cend(), isAsciiDigit))
             continue;
@@ -343,23 +377,19 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
 
 bool sameProtectedTokens(const QString &first, const QString &second)
 {
-    const EcmaRegex tokenPattern = pattern(u"`[^`]+`|\\b\\d+(?:\\.\\d+)?\\b|"
+    static const EcmaRegex tokenPattern = pattern(u"`[^`]+`|\\b\\d+(?:\\.\\d+)?\\b|"
                                            u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
                                            u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
-    const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
-    std::optional<QSet<QString>> secondNumbers; // computed on first need
-    QSet<QString> seen;
+    static const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
+    std::optional<QStringList> secondNumbers; // computed on first need
     for (const QRegularExpressionMatch &m : tokenPattern.matches(first)) {
-        const QString token = m.captured(0);
-        if (seen.contains(token))
-            continue;
-        seen.insert(token);
+        const QStringView token = m.capturedView(0);
         bool occurs = false;
         if (isAsciiDigit(token.front())) {
             if (!secondNumbers) {
                 secondNumbers.emplace();
                 for (const QRegularExpressionMatch &n : numberPattern.matches(second))
-                    secondNumbers->insert(n.captured(0));
+                    secondNumbers->append(n.captured(0));
             }
             occurs = secondNumbers->contains(token);
         } else if (token.front() == u'`') {
@@ -375,7 +405,24 @@ bool sameProtectedTokens(const QString &first, const QString &second)
 
 QString collapseWhitespace(const QString &text)
 {
-    return trimmedView(pattern(u"\\s+").replace(text, QStringLiteral(" "))).toString();
+    // By hand rather than with "\\s+": the layout step runs it twice on texts of up to 16000
+    // code units, and one match object per run of spaces costs more than the rest of the step.
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *const begin = out.data();
+    QChar *write = begin;
+    bool pendingSpace = false;
+    for (const QChar c : text) {
+        if (isEcmaSpace(c.unicode())) {
+            pendingSpace = true;
+            continue;
+        }
+        if (pendingSpace && write != begin)
+            *write++ = u' ';
+        pendingSpace = false;
+        *write++ = c;
+    }
+    out.truncate(write - begin);
+    return out;
 }
 
 QString restoreLayout(const QString &input, const QString &output)
