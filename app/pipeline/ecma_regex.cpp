@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace velkarion::pipeline {
 
 namespace {
@@ -441,6 +443,8 @@ QString EcmaRegex::replace(const QString &text, const QString &replacement) cons
         return replace(text, [&](const QRegularExpressionMatch &) { return replacement; });
     const int groups = m_regex.captureCount();
     const QStringList names = m_regex.namedCaptureGroups();
+    const bool hasNamedGroups =
+        std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return !name.isEmpty(); });
     return replace(text, [&](const QRegularExpressionMatch &m) {
         QString out;
         const qsizetype n = replacement.size();
@@ -480,7 +484,7 @@ QString EcmaRegex::replace(const QString &text, const QString &replacement) cons
                 } else {
                     out += c;
                 }
-            } else if (next == u'<' && names.size() > 1) {
+            } else if (next == u'<' && hasNamedGroups) {
                 const qsizetype close = replacement.indexOf(u'>', i + 2);
                 if (close < 0) {
                     out += c;

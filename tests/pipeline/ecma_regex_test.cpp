@@ -126,6 +126,9 @@ TEST(EcmaRegex, ReplaceExpandsTemplates)
     const EcmaRegex named(QStringLiteral("(?<word>[a-z]+)"));
     EXPECT_EQ(named.replace(QStringLiteral("ab 12"), QStringLiteral("<$<word>>")),
               QStringLiteral("<ab> 12"));
+    // Without named groups "$<" is literal text.
+    EXPECT_EQ(EcmaRegex(QStringLiteral("(b)")).replace(QStringLiteral("abc"), QStringLiteral("$<x>")),
+              QStringLiteral("a$<x>c"));
     const EcmaRegex link(QStringLiteral("\\[([^\\]]+)\\]\\(([^)]+)\\)"));
     EXPECT_EQ(link.replace(QStringLiteral("see [docs](u)."), QStringLiteral("<$2|$1>")),
               QStringLiteral("see <u|docs>."));
