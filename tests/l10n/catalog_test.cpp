@@ -179,17 +179,6 @@ std::vector<CodeText> textsInCode()
     return texts;
 }
 
-// The languages whose catalog source exists; AllNineLanguagesAreWritten says which must.
-std::vector<UiLanguage> writtenLanguages()
-{
-    std::vector<UiLanguage> written;
-    for (const UiLanguage &language : uiLanguageTable()) {
-        if (QFile::exists(tsPath(language.code)))
-            written.push_back(language);
-    }
-    return written;
-}
-
 } // namespace
 
 TEST(Catalog, EveryLanguageHoldsEveryMessageFinished)
@@ -202,7 +191,7 @@ TEST(Catalog, EveryLanguageHoldsEveryMessageFinished)
         ids.insert(label(message));
     }
 
-    for (const UiLanguage &language : writtenLanguages()) {
+    for (const UiLanguage &language : uiLanguageTable()) {
         SCOPED_TRACE(language.code.toStdString());
         const std::vector<TsMessage> messages = readTs(tsPath(language.code));
         std::map<QString, const TsMessage *> byId;
@@ -232,7 +221,7 @@ TEST(Catalog, EveryLanguageHoldsEveryMessageFinished)
 TEST(Catalog, CompiledCatalogsAnswerEveryMessage)
 {
     const std::vector<TsMessage> english = readTs(tsPath(QStringLiteral("en")));
-    for (const UiLanguage &language : writtenLanguages()) {
+    for (const UiLanguage &language : uiLanguageTable()) {
         SCOPED_TRACE(language.code.toStdString());
         const Catalog catalog(language.code);
         for (const TsMessage &message : english) {
@@ -248,7 +237,7 @@ TEST(Catalog, CompiledCatalogsAnswerEveryMessage)
 
 TEST(Catalog, TheTwoEditMessagesDifferOutsideEnglish)
 {
-    for (const UiLanguage &language : writtenLanguages()) {
+    for (const UiLanguage &language : uiLanguageTable()) {
         const Catalog catalog(language.code);
         const QString menu = catalog.text("Edit", "menu");
         const QString button = catalog.text("Edit", "button");

@@ -4,8 +4,6 @@
 
 #include "test_support.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace velkarion;
@@ -92,17 +90,13 @@ TEST(LocaleResolution, CatalogsFollowTheNormalizedCode)
     } cases[] = {
         {"zh-TW", "zh-Hant"}, {"zh", "zh-Hans"}, {"ko-KR", "ko"}, {"it", "en"}, {"", "en"},
     };
-    for (const auto &c : cases) {
-        if (!QFile::exists(Catalog::resourcePath(QString::fromUtf8(c.catalog))))
-            continue; // not written yet
+    for (const auto &c : cases)
         EXPECT_EQ(catalogFor(QString::fromUtf8(c.code))->code(), QString::fromUtf8(c.catalog))
             << c.code;
-    }
 
     // Chinese without the Traditional script reads the Simplified catalog.
-    if (QFile::exists(Catalog::resourcePath(QStringLiteral("zh-Hans")))) {
-        EXPECT_EQ(catalogForLocale({QStringLiteral("zh"), {}})->code(), QStringLiteral("zh-Hans"));
-    }
+    EXPECT_EQ(catalogForLocale({QStringLiteral("zh"), {}})->code(), QStringLiteral("zh-Hans"));
+    EXPECT_THROW(Catalog(QStringLiteral("ja")), core::StateError);
     try {
         catalogForLocale({QStringLiteral("ja"), {}});
         FAIL() << "a Japanese locale has no catalog";

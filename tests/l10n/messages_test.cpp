@@ -5,7 +5,6 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,8 +15,6 @@ using namespace velkarion;
 using namespace velkarion::l10n;
 
 namespace {
-
-bool embedded(const QString &code) { return QFile::exists(Catalog::resourcePath(code)); }
 
 // Restores English after a test that switched the UI language.
 class MessagesTest : public ::testing::Test
@@ -93,8 +90,6 @@ TEST_F(MessagesTest, MessagesWithArgumentsInEveryLanguage)
 
     for (std::size_t i = 0; i < uiLanguageTable().size(); ++i) {
         const QString code = uiLanguageTable()[i].code;
-        if (!embedded(code))
-            continue;
         ASSERT_EQ(installUiLanguage(code), code);
         for (const ArgumentCase &c : cases)
             EXPECT_EQ(c.message(), QString::fromUtf8(c.expected[i]))
@@ -104,8 +99,6 @@ TEST_F(MessagesTest, MessagesWithArgumentsInEveryLanguage)
 
 TEST_F(MessagesTest, KoreanDownloadPromptsAndProductName)
 {
-    if (!embedded(QStringLiteral("ko")))
-        GTEST_SKIP() << "Korean catalog not written yet";
     installUiLanguage(QStringLiteral("ko"));
     EXPECT_EQ(msg::downloadRuntimePrompt(QStringLiteral("34.4 MB")),
               QStringLiteral("실행에 필요한 파일을 다운로드해 주세요.\n약 34.4 MB입니다."));
@@ -136,8 +129,6 @@ TEST_F(MessagesTest, EnglishPromptsKeepTheirArguments)
 
 TEST_F(MessagesTest, InstallingALanguageRetranslatesAndSetsTheLocale)
 {
-    if (!embedded(QStringLiteral("de")))
-        GTEST_SKIP() << "German catalog not written yet";
     installUiLanguage(QStringLiteral("en"));
     struct Watcher : QObject
     {

@@ -5,7 +5,6 @@
 
 #include "test_support.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QTest>
 
@@ -28,11 +27,6 @@ QString hintOf(QWidget *page)
 class LanguageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        if (!QFile::exists(l10n::Catalog::resourcePath(QStringLiteral("ko"))))
-            GTEST_SKIP() << "Korean catalog not written yet";
-    }
     void TearDown() override { l10n::installUiLanguage(QStringLiteral("en")); }
 };
 
