@@ -50,11 +50,17 @@ bool termOccursIn(const QString &term, const QString &text)
     return compiledTermPattern(term).test(text);
 }
 
+bool termOccursIn(const QString &term, const EcmaSubject &text)
+{
+    return compiledTermPattern(term).test(text);
+}
+
 AuthorInput effectiveAuthorInput(const AuthorInput &committed, const QString &rawInput)
 {
     AuthorInput effective;
+    const EcmaSubject input(rawInput);
     for (const QString &term : committed.protectedTerms)
-        if (termOccursIn(term, rawInput))
+        if (termOccursIn(term, input))
             effective.protectedTerms << term;
     for (const AuthorNote &note : committed.authorNotes)
         if (!note.detached && !note.meaning.trimmed().isEmpty())
@@ -134,12 +140,13 @@ Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,
     while (lead < rawInput.size() && rawInput.at(lead).isSpace())
         ++lead;
     const QString trimmed = rawInput.trimmed();
+    const EcmaSubject trimmedSubject(trimmed);
 
     Json terms = Json::array();
     for (const QString &term : committed.protectedTerms) {
         Json entry = Json::object();
         entry["text"] = toStd(term);
-        entry["applied"] = termOccursIn(term, trimmed);
+        entry["applied"] = termOccursIn(term, trimmedSubject);
         terms.push_back(std::move(entry));
     }
     Json notes = Json::array();

@@ -11,6 +11,7 @@
 namespace velkarion::pipeline {
 
 class EcmaRegex;
+class EcmaSubject;
 
 // What the author says a passage of the input means. Offsets are UTF-16 code units into the raw
 // input; a whole-text note has an empty span and start -1.
@@ -47,6 +48,8 @@ QString termPattern(const QString &term);
 // 256 entries. Thread-safe.
 EcmaRegex compiledTermPattern(const QString &term);
 bool termOccursIn(const QString &term, const QString &text);
+// The same for a text searched for many terms.
+bool termOccursIn(const QString &term, const EcmaSubject &text);
 
 // The author input one request uses: the terms found in the raw input, the attached notes with a
 // meaning, the editing request as it is.

@@ -80,8 +80,9 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
     const EcmaRegex endsWithNumber = detector(u"\\p{N}$");
 
     // Matched one at a time: most texts stop long before their end.
-    for (QRegularExpressionMatch separator = separators.match(rest); separator.hasMatch();
-         separator = separators.match(rest, separator.capturedEnd(0))) {
+    const EcmaSubject subject(rest);
+    for (QRegularExpressionMatch separator = separators.match(subject); separator.hasMatch();
+         separator = separators.match(subject, separator.capturedEnd(0))) {
         const qsizetype sepStart = separator.capturedStart(0);
         const QString operation = rest.left(sepStart);
         const QStringView body = QStringView(rest).mid(separator.capturedEnd(0));

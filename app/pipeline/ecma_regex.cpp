@@ -381,11 +381,67 @@ EcmaRegex EcmaRegex::cached(const QString &source, Flags flags)
     return *cache.insert(key, EcmaRegex(source, flags));
 }
 
+namespace {
+
+bool hasLoneSurrogate(QStringView text)
+{
+    const char16_t *const units = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if ((units[i] & 0xF800) != 0xD800)
+            continue; // not a surrogate: the common case, kept cheap
+        if (units[i] < 0xDC00 && i + 1 < n && (units[i + 1] & 0xFC00) == 0xDC00)
+            ++i;
+        else
+            return true;
+    }
+    return false;
+}
+
+// PCRE2 refuses a subject with a lone surrogate (pasted text can hold one) and Qt then reports
+// no match at all. ECMAScript matches such text; replacing each lone surrogate by U+FFFD keeps
+// every offset and lets the match run.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString clean = text;
+    for (qsizetype i = 0; i < clean.size(); ++i) {
+        const QChar c = clean.at(i);
+        if (c.isHighSurrogate() && i + 1 < clean.size() && clean.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            clean[i] = QChar::ReplacementCharacter;
+    }
+    return clean;
+}
+
+} // namespace
+
+EcmaSubject::EcmaSubject(const QString &text)
+    : m_text(hasLoneSurrogate(text) ? withoutLoneSurrogates(text) : text)
+{
+}
+
 QRegularExpressionMatch EcmaRegex::match(const QString &text, qsizetype from) const
 {
     if (!m_valid)
         return {}; // never matches, without Qt's warning on every call
-    return m_regex.match(text, from);
+    QRegularExpressionMatch m = m_regex.match(text, from);
+    if (!m.hasMatch() && hasLoneSurrogate(text))
+        m = m_regex.match(withoutLoneSurrogates(text), from);
+    return m;
+}
+
+QRegularExpressionMatch EcmaRegex::match(const EcmaSubject &subject, qsizetype from) const
+{
+    const QString &text = subject.text();
+    if (!m_valid || from < 0 || from > text.size())
+        return {};
+    // Unchecked matching must not start inside a surrogate pair.
+    if (from > 0 && from < text.size() && text.at(from).isLowSurrogate()
+        && text.at(from - 1).isHighSurrogate())
+        ++from;
+    return m_regex.match(text, from, QRegularExpression::NormalMatch,
+                         QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 bool EcmaRegex::test(const QString &text, qsizetype from) const
@@ -393,27 +449,34 @@ bool EcmaRegex::test(const QString &text, qsizetype from) const
     return match(text, from).hasMatch();
 }
 
+bool EcmaRegex::test(const EcmaSubject &subject, qsizetype from) const
+{
+    return match(subject, from).hasMatch();
+}
+
 QList<QRegularExpressionMatch> EcmaRegex::matches(const QString &text) const
 {
     QList<QRegularExpressionMatch> found;
+    if (!m_valid)
+        return found;
+    // Checked once here rather than by PCRE2 on every call: a long text with many matches would
+    // otherwise cost quadratic time.
+    const EcmaSubject prepared(text);
+    const QString &subject = prepared.text();
     qsizetype from = 0;
-    // PCRE2 validates the whole subject's UTF-16 on every call; once the first search has done
-    // so the rest may skip it, or a long text with many matches costs quadratic time.
-    auto options = QRegularExpression::NoMatchOption;
-    while (from <= text.size()) {
-        QRegularExpressionMatch m = m_valid
-            ? m_regex.match(text, from, QRegularExpression::NormalMatch, options)
-            : QRegularExpressionMatch();
+    while (from <= subject.size()) {
+        QRegularExpressionMatch m = match(prepared, from);
         if (!m.hasMatch())
             break;
-        options = QRegularExpression::DontCheckSubjectStringMatchOption;
         const qsizetype end = m.capturedEnd(0);
-        // After an empty match the search moves on by one unit (one code point in Unicode mode).
+        // After an empty match the search moves on by one character. ECMAScript outside Unicode
+        // mode would step into a surrogate pair, which PCRE2 cannot start from; both halves are
+        // skipped.
         from = end;
         if (end == m.capturedStart(0)) {
             from = end + 1;
-            if ((m_flags & Unicode) && end < text.size() && text.at(end).isHighSurrogate()
-                && end + 1 < text.size() && text.at(end + 1).isLowSurrogate())
+            if (end + 1 < subject.size() && subject.at(end).isHighSurrogate()
+                && subject.at(end + 1).isLowSurrogate())
                 ++from;
         }
         found.append(std::move(m));

@@ -23,6 +23,19 @@ namespace velkarion::pipeline {
 // Look-behind must have a fixed length (a PCRE2 limit); a pattern that breaks it is invalid.
 // Offsets and lengths are UTF-16 code units. Values are cheap to copy and safe to share across
 // threads once built.
+// A text prepared once for many searches. PCRE2 validates a subject's UTF-16 on every call and
+// refuses one with a lone surrogate (which pasted text can hold); a prepared subject has each
+// lone surrogate replaced by U+FFFD, which keeps every offset, and is searched unchecked.
+class EcmaSubject final
+{
+public:
+    explicit EcmaSubject(const QString &text);
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
 class EcmaRegex final
 {
 public:
@@ -50,9 +63,11 @@ public:
     // What PCRE2 runs; for diagnostics.
     QString pcrePattern() const { return m_regex.pattern(); }
 
-    // The first match at or after `from`.
+    // The first match at or after `from`, which must not fall inside a surrogate pair.
     QRegularExpressionMatch match(const QString &text, qsizetype from = 0) const;
+    QRegularExpressionMatch match(const EcmaSubject &subject, qsizetype from = 0) const;
     bool test(const QString &text, qsizetype from = 0) const;
+    bool test(const EcmaSubject &subject, qsizetype from = 0) const;
     // Every match from the left, as a global ECMAScript search finds them.
     QList<QRegularExpressionMatch> matches(const QString &text) const;
     qsizetype count(const QString &text) const;

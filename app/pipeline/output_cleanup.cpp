@@ -336,10 +336,15 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         QStringLiteral("mr"),   QStringLiteral("mrs"), QStringLiteral("ms"),  QStringLiteral("dr"),
         QStringLiteral("prof"), QStringLiteral("sr"),  QStringLiteral("jr"),  QStringLiteral("e.g"),
         QStringLiteral("i.e"),  QStringLiteral("vs"),  QStringLiteral("etc")};
+    static const QString punctuationMarks = QString::fromUtf16(u".!?。！？");
+    if (std::none_of(text.cbegin(), text.cend(),
+                     [](QChar c) { return punctuationMarks.contains(c); }))
+        return {};
     QList<TextRange> protectedRanges;
     static const EcmaRegex protectedPattern = pattern(u"`[^`]*`|https?://\\S+");
-    for (const QRegularExpressionMatch &m : protectedPattern.matches(text))
-        protectedRanges.append(TextRange{m.capturedStart(0), m.capturedEnd(0)});
+    if (text.contains(u'`') || text.contains(QLatin1String("http")))
+        for (const QRegularExpressionMatch &m : protectedPattern.matches(text))
+            protectedRanges.append(TextRange{m.capturedStart(0), m.capturedEnd(0)});
 
     QList<qsizetype> boundaries;
     static const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
@@ -381,6 +386,16 @@ bool sameProtectedTokens(const QString &first, const QString &second)
                                            u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
                                            u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
     static const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
+    // Every token holds a backtick, a digit, an underscore or an upper-case letter after a
+    // letter; a text with none of them has no tokens, and most lines of prose are such texts.
+    bool mayHaveTokens = false;
+    for (qsizetype i = 0; i < first.size() && !mayHaveTokens; ++i) {
+        const QChar c = first[i];
+        mayHaveTokens = c == u'`' || c == u'_' || isAsciiDigit(c)
+            || (c.unicode() >= u'A' && c.unicode() <= u'Z' && i > 0 && isAsciiLetter(first[i - 1]));
+    }
+    if (!mayHaveTokens)
+        return true;
     std::optional<QStringList> secondNumbers; // computed on first need
     for (const QRegularExpressionMatch &m : tokenPattern.matches(first)) {
         const QStringView token = m.capturedView(0);
@@ -472,8 +487,9 @@ QString restoreLayout(const QString &input, const QString &output)
 QStringList findMissingTerms(const AuthorInput &authorInput, const QString &output)
 {
     QStringList missing;
+    const EcmaSubject subject(output);
     for (const QString &term : authorInput.protectedTerms)
-        if (!termOccursIn(term, output))
+        if (!termOccursIn(term, subject))
             missing << term;
     return missing;
 }

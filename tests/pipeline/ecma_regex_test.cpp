@@ -162,3 +162,31 @@ TEST(EcmaRegex, VariableLengthLookBehindIsReportedInvalid)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EcmaRegex, LoneSurrogateInSubjectStillMatches)
+{
+    const QString text = QStringLiteral("a ") + QChar(0xD800) + QStringLiteral(" API <think>x</think>");
+    const EcmaRegex term(QStringLiteral("(?<![A-Za-z0-9_])API(?![A-Za-z0-9_])"));
+    const QRegularExpressionMatch m = term.match(text);
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.capturedStart(0), 4);
+    EXPECT_EQ(EcmaRegex(QStringLiteral("<think>[\\s\\S]*?</think>")).replace(text, QString()),
+              QStringLiteral("a ") + QChar(0xD800) + QStringLiteral(" API "));
+    EXPECT_EQ(EcmaRegex(QStringLiteral("\\S")).count(text), 21); // the lone surrogate counts too
+}
+
+} // namespace
+
+namespace {
+
+TEST(EcmaRegex, EmptyMatchesStepOverSurrogatePairs)
+{
+    // One empty match before the emoji, one after it: never one inside the pair.
+    EXPECT_EQ(EcmaRegex(QStringLiteral("x*")).count(QStringLiteral("😀")), 2);
+    EXPECT_EQ(EcmaRegex(QStringLiteral("x*")).replace(QStringLiteral("😀"), QStringLiteral("-")),
+              QStringLiteral("-😀-"));
+}
+
+} // namespace
