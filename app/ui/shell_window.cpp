@@ -86,6 +86,14 @@ void ShellWindow::quitApplication()
     Q_EMIT applicationQuitRequested();
 }
 
+void ShellWindow::changeEvent(QEvent *event)
+{
+    // A language installed later (from the settings screen) renames the window too.
+    if (event->type() == QEvent::LanguageChange && !l10n::installedUiLanguage().isEmpty())
+        setWindowTitle(l10n::productName(l10n::installedUiLanguage()));
+    QWidget::changeEvent(event);
+}
+
 void ShellWindow::closeEvent(QCloseEvent *event)
 {
     if (m_closing || !m_closeHandler) {

@@ -40,6 +40,7 @@ Q_SIGNALS:
     void applicationQuitRequested();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -45,6 +45,7 @@ TEST_F(LanguageTest, WindowFollowsTheStartupLanguageAndRetranslatesLive)
     l10n::installUiLanguage(QStringLiteral("en"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return hintOf(page) == QLatin1String("Result appears here"); }));
     EXPECT_EQ(window.currentPage(), page);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velkarion"));
 }
 
 TEST_F(LanguageTest, StartFailureInTheUiLanguage)
