@@ -1,0 +1,439 @@
+#include "engines/chat_completion_client.h"
+
+#include "engines/engine_timings.h"
+#include "engines/http_get.h"
+#include "engines/system_model_engine.h"
+
+#include <QCoroSignal>
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+namespace velkarion::engines {
+
+using core::Json;
+
+namespace {
+
+constexpr qsizetype kErrorBodyLimit = 8192;
+
+QString detailText(const Json &detail)
+{
+    if (detail.is_string())
+        return core::fromStd(detail.get<std::string>());
+    if (detail.is_null())
+        return QString();
+    return QString::fromUtf8(core::encodeJsonCompact(detail));
+}
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+// A failure inside the stream; its text becomes the result's error.
+struct StreamFailure
+{
+    QString text;
+};
+
+// One HTTP exchange of complete(). Lives on the UI thread; reports the end through done(),
+// always from the event loop so the awaiting coroutine never resumes inside a reply's signal.
+class StreamCall final : public QObject
+{
+    Q_OBJECT
+public:
+    StreamCall(const ChatCompletionClient &client, QByteArray body, CancelToken token,
+               TextCallback onText, GenerationResult &result, const QElapsedTimer &watch)
+        : m_client(client)
+        , m_body(std::move(body))
+        , m_token(std::move(token))
+        , m_onText(std::move(onText))
+        , m_result(result)
+        , m_watch(watch)
+    {
+    }
+
+    ~StreamCall() override
+    {
+        m_token.removeCallback(m_cancelId);
+        if (m_reply) {
+            m_reply->disconnect(this);
+            m_reply->abort();
+        }
+    }
+
+    bool isDone() const { return m_done; }
+
+    void start()
+    {
+        const EngineTimings &timings = engineTimings();
+        const QUrl url(m_client.chatUrl());
+        m_manager = makeNetworkManager(url);
+        m_manager->setTransferTimeout(0);
+
+        m_overall.setSingleShot(true);
+        m_overall.setTimerType(Qt::PreciseTimer);
+        m_idle.setTimerType(Qt::PreciseTimer);
+        connect(&m_overall, &QTimer::timeout, this, &StreamCall::timeOut);
+        m_overall.start(timings.overall);
+        m_cancelId = m_token.onCancel([this] { closeClient(); });
+        m_idle.setSingleShot(true);
+        connect(&m_idle, &QTimer::timeout, this, &StreamCall::timeOut);
+        // Until the headers arrive the idle limit is also the connection limit.
+        m_idle.start(std::max(timings.idle, timings.connect));
+
+        if (m_token.isCancelled())
+            return finish();
+
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        request.setRawHeader("content-type", "application/json; charset=utf-8");
+        if (!m_client.apiKey().isEmpty())
+            request.setRawHeader("Authorization", "Bearer " + m_client.apiKey().toUtf8());
+        m_reply.reset(m_manager->post(request, m_body));
+        connect(m_reply.get(), &QNetworkReply::metaDataChanged, this, &StreamCall::onHeaders);
+        connect(m_reply.get(), &QNetworkReply::readyRead, this, &StreamCall::onReadyRead);
+        connect(m_reply.get(), &QNetworkReply::finished, this, &StreamCall::onFinished);
+    }
+
+Q_SIGNALS:
+    void done();
+
+private:
+    enum class Phase { Headers, Stream, ErrorBody };
+
+    void closeClient()
+    {
+        if (m_reply && !m_reply->isFinished())
+            m_reply->abort();
+        else
+            finish();
+    }
+
+    void timeOut()
+    {
+        m_timedOut = true;
+        closeClient();
+    }
+
+    bool headersKnown()
+    {
+        if (m_phase != Phase::Headers)
+            return true;
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid())
+            return false;
+        m_status = status.toInt();
+        m_phase = m_status == 200 ? Phase::Stream : Phase::ErrorBody;
+        m_idle.start(engineTimings().idle);
+        return true;
+    }
+
+    void onHeaders()
+    {
+        if (!m_done)
+            headersKnown();
+    }
+
+    void onReadyRead()
+    {
+        if (m_done || !headersKnown())
+            return;
+        if (m_phase == Phase::ErrorBody) {
+            m_buffer += m_reply->read(kErrorBodyLimit - m_buffer.size());
+            if (m_buffer.size() >= kErrorBodyLimit)
+                failWithErrorBody();
+            return;
+        }
+        m_buffer += m_reply->readAll();
+        qsizetype start = 0;
+        for (qsizetype end; !m_done && (end = m_buffer.indexOf('\n', start)) >= 0; start = end + 1)
+            handleLine(m_buffer.mid(start, end - start));
+        m_buffer.remove(0, start);
+    }
+
+    void onFinished()
+    {
+        if (m_done)
+            return;
+        if (!headersKnown() || m_reply->error() == QNetworkReply::OperationCanceledError) {
+            m_failure = m_reply->errorString();
+            return finish();
+        }
+        if (m_phase == Phase::ErrorBody) {
+            m_buffer += m_reply->read(kErrorBodyLimit - m_buffer.size());
+            return failWithErrorBody();
+        }
+        onReadyRead();
+        if (m_done)
+            return;
+        if (m_reply->error() != QNetworkReply::NoError) {
+            m_failure = m_reply->errorString();
+            return finish();
+        }
+        if (!m_buffer.isEmpty())
+            handleLine(std::exchange(m_buffer, {}));
+        if (!m_done)
+            endOfStream();
+    }
+
+    void failWithErrorBody()
+    {
+        m_failure = httpErrorText(m_status, errorBodyDetail(m_buffer.left(kErrorBodyLimit)));
+        finishAndClose();
+    }
+
+    // Ends the call with what is known now; closing the connection must not change the outcome.
+    void finishAndClose()
+    {
+        finish();
+        if (m_reply && !m_reply->isFinished())
+            m_reply->abort();
+    }
+
+    void handleLine(QByteArray line)
+    {
+        m_idle.start(engineTimings().idle);
+        try {
+            if (m_token.isCancelled())
+                throw StreamFailure{QStringLiteral("cancelled")};
+            processLine(line);
+        } catch (const StreamFailure &failure) {
+            m_failure = failure.text;
+            finishAndClose();
+        }
+    }
+
+    void processLine(QByteArray line)
+    {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(line);
+        if (decoder.hasError())
+            throw StreamFailure{QStringLiteral("Malformed UTF-8 in the response")};
+        if (!text.startsWith(QLatin1String("data:")))
+            return;
+        qsizetype from = 5;
+        while (from < text.size() && text.at(from).isSpace())
+            ++from;
+        const QString rest = text.mid(from);
+        if (rest == QLatin1String("[DONE]")) {
+            m_sawDone = true;
+            endOfStream();
+            return;
+        }
+        const std::optional<Json> value = core::decodeJson(rest.toUtf8());
+        if (!value || !value->is_object())
+            throw StreamFailure{QStringLiteral("Malformed event data: ") + rest.left(120)};
+        if (const auto error = value->find("error"); error != value->end() && !error->is_null())
+            throw StreamFailure{httpErrorText(std::nullopt, *error)};
+        const auto choices = value->find("choices");
+        if (choices == value->end() || !choices->is_array() || choices->empty())
+            return;
+        const Json &choice = choices->front();
+        if (!choice.is_object())
+            throw StreamFailure{QStringLiteral("Malformed event data: a choice is not an object")};
+        if (const auto reason = choice.find("finish_reason"); reason != choice.end()) {
+            if (reason->is_string())
+                m_result.finishReason = core::fromStd(reason->get<std::string>());
+            else if (!reason->is_null())
+                throw StreamFailure{QStringLiteral("Malformed event data: finish_reason")};
+        }
+        const auto delta = choice.find("delta");
+        if (delta == choice.end() || delta->is_null())
+            return;
+        if (!delta->is_object())
+            throw StreamFailure{QStringLiteral("Malformed event data: delta")};
+        const auto content = delta->find("content");
+        if (content == delta->end() || !content->is_string() || content->get_ref<const std::string &>().empty())
+            return;
+        const QString fragment = core::fromStd(content->get<std::string>());
+        if (!m_result.firstTokenMs)
+            m_result.firstTokenMs = m_watch.elapsed();
+        m_result.text += fragment;
+        if (m_onText)
+            m_onText(fragment);
+    }
+
+    void endOfStream()
+    {
+        const bool hasText = !m_result.text.trimmed().isEmpty();
+        if (m_result.finishReason == QLatin1String("length") && hasText) {
+            m_result.truncated = true;
+        } else if (!m_sawDone || m_result.finishReason != QLatin1String("stop")) {
+            m_failure = QStringLiteral("incomplete response (%1)")
+                            .arg(m_result.finishReason.value_or(QStringLiteral("missing finish reason")));
+        } else if (!hasText) {
+            m_failure = QStringLiteral("empty response");
+        }
+        finishAndClose();
+    }
+
+    void finish()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_idle.stop();
+        m_overall.stop();
+        m_token.removeCallback(std::exchange(m_cancelId, 0));
+        if (m_token.isCancelled())
+            m_result.error = QString::fromLatin1(kCancelledError);
+        else if (m_timedOut)
+            m_result.error = QString::fromLatin1(kTimeoutError);
+        else if (m_failure)
+            m_result.error = *m_failure;
+        QMetaObject::invokeMethod(this, &StreamCall::done, Qt::QueuedConnection);
+    }
+
+    const ChatCompletionClient &m_client;
+    QByteArray m_body;
+    CancelToken m_token;
+    TextCallback m_onText;
+    GenerationResult &m_result;
+    const QElapsedTimer &m_watch;
+
+    std::unique_ptr<QNetworkAccessManager> m_manager;
+    std::unique_ptr<QNetworkReply, DeleteLater> m_reply;
+    QTimer m_idle;
+    QTimer m_overall;
+    CancelToken::CallbackId m_cancelId = 0;
+    Phase m_phase = Phase::Headers;
+    int m_status = 0;
+    QByteArray m_buffer;
+    bool m_sawDone = false;
+    bool m_timedOut = false;
+    bool m_done = false;
+    std::optional<QString> m_failure;
+};
+
+} // namespace
+
+QString httpErrorText(std::optional<int> status, const Json &detail)
+{
+    Json shown = detail;
+    if (detail.is_object()) {
+        if (const auto type = detail.find("type"); type != detail.end() && *type == "exceed_context_size_error")
+            return QString::fromLatin1(kTooLongError);
+        if (const auto message = detail.find("message"); message != detail.end() && !message->is_null())
+            shown = *message;
+    }
+    const QString text = detailText(shown);
+    if (!status)
+        return text;
+    QString message = QStringLiteral("HTTP %1").arg(*status);
+    if (!text.isEmpty())
+        message += QStringLiteral(": ") + text;
+    return message;
+}
+
+Json errorBodyDetail(const QByteArray &body)
+{
+    const QString text = QString::fromUtf8(body).trimmed();
+    if (const std::optional<Json> value = core::decodeJson(text.toUtf8())) {
+        if (value->is_object()) {
+            if (const auto error = value->find("error"); error != value->end() && !error->is_null())
+                return *error;
+        }
+        return *value;
+    }
+    return core::toStd(text);
+}
+
+ChatCompletionClient::ChatCompletionClient(QString chatUrl, QString probeUrl, QString model,
+                                           QString apiKey, bool localServer, qint64 maxTokens)
+    : m_chatUrl(std::move(chatUrl))
+    , m_probeUrl(std::move(probeUrl))
+    , m_model(std::move(model))
+    , m_apiKey(std::move(apiKey))
+    , m_localServer(localServer)
+    , m_maxTokens(maxTokens)
+{
+}
+
+Json ChatCompletionClient::requestBody(const ChatPrompt &prompt) const
+{
+    Json body = Json::object();
+    if (!m_model.isEmpty())
+        body["model"] = core::toStd(m_model);
+    body["messages"] = Json::array({Json{{"role", "system"}, {"content", core::toStd(prompt.system)}},
+                                    Json{{"role", "user"}, {"content", core::toStd(prompt.user)}}});
+    body["stream"] = true;
+    body["temperature"] = 0;
+    if (m_localServer)
+        body["top_k"] = 1;
+    body["seed"] = 1234;
+    body["max_tokens"] = m_maxTokens;
+    if (m_localServer)
+        body["timings_per_token"] = true;
+    return body;
+}
+
+QCoro::Task<GenerationResult> ChatCompletionClient::complete(ChatPrompt prompt, CancelToken token,
+                                                             TextCallback onText)
+{
+    GenerationResult result;
+    QElapsedTimer watch;
+    watch.start();
+    {
+        StreamCall call(*this, core::encodeJsonCompact(requestBody(prompt)), token,
+                        std::move(onText), result, watch);
+        call.start();
+        co_await qCoro(&call, &StreamCall::done);
+    }
+    result.totalMs = watch.elapsed();
+    co_return result;
+}
+
+QCoro::Task<EngineAvailability> ChatCompletionClient::checkAvailability()
+{
+    bool reachable = false;
+    if (m_localServer)
+        reachable = co_await checkHealth(m_probeUrl);
+    else
+        reachable = co_await probeAuthorized(m_probeUrl, m_apiKey);
+    if (reachable)
+        co_return EngineAvailability::available();
+    co_return EngineAvailability::unavailable(QStringLiteral("unreachable"), m_probeUrl);
+}
+
+std::unique_ptr<Engine> clientFor(const core::Lane &lane, const core::AppConfig &config,
+                                  const QString &serverKey)
+{
+    const core::EngineSpec &engine = lane.engine;
+    switch (engine.kind) {
+    case core::EngineKind::LlamaServer: {
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(engine.port);
+        return std::make_unique<ChatCompletionClient>(base + QStringLiteral("/v1/chat/completions"),
+                                                      base + QStringLiteral("/health"), QString(),
+                                                      serverKey, true, config.maxTokens);
+    }
+    case core::EngineKind::OpenAiCompatible: {
+        QString key;
+        if (engine.apiKeyEnv)
+            key = qEnvironmentVariable(engine.apiKeyEnv->toLocal8Bit().constData());
+        return std::make_unique<ChatCompletionClient>(engine.baseUrl + QStringLiteral("/chat/completions"),
+                                                      engine.baseUrl + QStringLiteral("/models"),
+                                                      engine.model, key, false, config.maxTokens);
+    }
+    case core::EngineKind::System:
+        break;
+    }
+    return std::make_unique<SystemModelEngine>(config.maxTokens);
+}
+
+} // namespace velkarion::engines
+
+#include "chat_completion_client.moc"

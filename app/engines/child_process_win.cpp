@@ -1,0 +1,7 @@
+#include "engines/child_process.h"
+
+namespace velkarion::engines {
+
+void bindChildToParent(QProcess &) {}
+
+} // namespace velkarion::engines

@@ -1,0 +1,11 @@
+#include "engines/engine_timings.h"
+
+namespace velkarion::engines {
+
+EngineTimings &engineTimings()
+{
+    static EngineTimings timings;
+    return timings;
+}
+
+} // namespace velkarion::engines

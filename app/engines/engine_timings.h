@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+
+namespace velkarion::engines {
+
+// Every duration the engines wait for, in one place so tests can shorten them.
+struct EngineTimings
+{
+    using ms = std::chrono::milliseconds;
+    // chat completions
+    ms connect{120'000};
+    ms idle{120'000};
+    ms overall{600'000};
+    // one-shot probes
+    ms probe{3'000};
+    ms health{2'000};
+    // local servers
+    ms healthPoll{1'000};
+    ms loadLimit{180'000};
+    ms stopGrace{3'000};
+    ms exitHandling{5'000};
+    ms readyWait{740'000};
+};
+
+// The process-wide timings; only tests change them.
+EngineTimings &engineTimings();
+
+} // namespace velkarion::engines
