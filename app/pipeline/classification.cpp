@@ -246,6 +246,16 @@ bool containsHangul(QStringView text)
     return false;
 }
 
+core::Json instructionSplitJson(const InstructionSplit &split)
+{
+    core::Json json = core::Json::object();
+    json["head"] = core::toStd(split.head);
+    json["separator"] = core::toStd(split.separator);
+    json["body"] = core::toStd(split.body);
+    json["operation"] = core::toStd(split.operation);
+    return json;
+}
+
 std::optional<InstructionSplit> splitInstructionHead(const QString &text)
 {
     struct Memo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json.h"
+
 #include <QString>
 
 #include <optional>
@@ -22,6 +24,9 @@ struct InstructionSplit
     QString operation; // the instruction clause itself, untrimmed
     bool operator==(const InstructionSplit &) const = default;
 };
+
+// {"head", "separator", "body", "operation"}, for records.
+core::Json instructionSplitJson(const InstructionSplit &split);
 
 // The split when the text opens with an instruction head, nullopt otherwise. The last argument
 // and its result are remembered (per thread): the prompt builder and segmented correction ask

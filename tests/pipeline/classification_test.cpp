@@ -120,6 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
                  InstructionSplit{emojiOperation, ": ", "body", emojiOperation}}),
     [](const testing::TestParamInfo<HeadCase> &info) { return info.param.name; });
 
+TEST(InstructionHeadJson, KeysInOrder)
+{
+    const auto split = splitInstructionHead("The ticket says: translate this, the server is down");
+    ASSERT_TRUE(split);
+    EXPECT_EQ(velkarion::core::encodeJsonCompact(instructionSplitJson(*split)),
+              QByteArray(R"({"head":"The ticket says: translate this","separator":", ",)"
+                         R"("body":"the server is down","operation":"translate this"})"));
+}
+
 TEST(InstructionHeadMemo, AnswersForTheCurrentText)
 {
     const QString withHead = "Please fix this: the build are broken";
