@@ -9,6 +9,7 @@ packages=(
     # Qt 6 and coroutines
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libqt6svg6 qt6-qpa-plugins qcoro-qt6-dev
+    qt6-translations-l10n
     # libraries
     nlohmann-json3-dev libssl-dev libarchive-dev
     # X11 desktop integration

@@ -151,6 +151,7 @@ TEST_F(MessagesTest, InstallingALanguageRetranslatesAndSetsTheLocale)
     // A class of our own asks through its own context and still reads the catalog.
     EXPECT_EQ(QCoreApplication::translate("velkarion::ui::SomePage", "Cancel"),
               QStringLiteral("Abbrechen"));
-    // The toolkit's contexts are not ours to answer.
+    // The toolkit's contexts are not ours to answer; its own catalog answers them.
     EXPECT_EQ(QCoreApplication::translate("QLineEdit", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 }
