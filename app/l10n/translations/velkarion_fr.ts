@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>Change target</source>
-        <translation>Changer de destination</translation>
+        <translation>Changer la cible</translation>
     </message>
     <message>
         <source>Check Document Now</source>
@@ -905,7 +905,7 @@ Environ %1.</translation>
     </message>
     <message>
         <source>Unverified tone, language, or target</source>
-        <translation>Ton, langue ou destination non vérifiés</translation>
+        <translation>Ton, langue ou cible non vérifiés</translation>
     </message>
     <message>
         <source>Use Selection for Find</source>

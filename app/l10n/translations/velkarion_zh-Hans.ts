@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>Change target</source>
-        <translation>更改用途</translation>
+        <translation>更改目标</translation>
     </message>
     <message>
         <source>Check Document Now</source>
@@ -905,7 +905,7 @@ About %1.</source>
     </message>
     <message>
         <source>Unverified tone, language, or target</source>
-        <translation>语气、语言或用途未经验证</translation>
+        <translation>语气、语言或目标未经验证</translation>
     </message>
     <message>
         <source>Use Selection for Find</source>

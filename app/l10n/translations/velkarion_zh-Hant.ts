@@ -81,7 +81,7 @@
     </message>
     <message>
         <source>Change target</source>
-        <translation>變更用途</translation>
+        <translation>變更目標</translation>
     </message>
     <message>
         <source>Check Document Now</source>
@@ -905,7 +905,7 @@ About %1.</source>
     </message>
     <message>
         <source>Unverified tone, language, or target</source>
-        <translation>語氣、語言或用途未經驗證</translation>
+        <translation>語氣、語言或目標未經驗證</translation>
     </message>
     <message>
         <source>Use Selection for Find</source>
