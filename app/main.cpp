@@ -2,6 +2,7 @@
 #include "core/lifecycle.h"
 #include "core/termination_watcher.h"
 #include "core/version.h"
+#include "engines/server_supervisor.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
@@ -37,11 +38,18 @@ int main(int argc, char *argv[])
                      [&lifecycle] { lifecycle.requestQuit(); });
 
     window.show();
+    std::unique_ptr<engines::ServerSupervisor> supervisor;
     // The theme mode is a preference, known once start-up has read them.
     const auto startAndApplyTheme = [&]() -> QCoro::Task<void> {
         co_await lifecycle.start();
-        if (lifecycle.stage() == core::AppLifecycle::Stage::Running)
-            theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+        if (lifecycle.stage() != core::AppLifecycle::Stage::Running)
+            co_return;
+        theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+        supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
+                                                                 lifecycle.dataFolder()->logsPath());
+        lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
+        // Servers load in the background; the window is usable meanwhile.
+        supervisor->startAll();
     };
     startAndApplyTheme();
     return app.exec();

@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 using nlohmann::json;
 using namespace std::chrono;
@@ -228,7 +229,7 @@ int main(int argc, char **argv)
         std::cerr << "error: could not bind to " << host << ":" << port << std::endl;
         return 1;
     }
-    std::cout << "server listening on " << host << ":" << port << std::endl;
+    std::cout << "server listening on " << host << ":" << port << " (pid " << ::getpid() << ")" << std::endl;
     server.listen_after_bind();
     return 0;
 }
