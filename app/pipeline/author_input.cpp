@@ -100,7 +100,7 @@ AuthorInput reanchorNotes(const AuthorInput &input, const QString &oldText, cons
         ++prefix;
     qsizetype suffix = 0;
     while (suffix < shortest - prefix
-           && oldText.at(oldLength - 1 - suffix) == newText.at(newLength - 1 - suffix))
+        && oldText.at(oldLength - 1 - suffix) == newText.at(newLength - 1 - suffix))
         ++suffix;
     const qsizetype changeEnd = oldLength - suffix; // the edit spans old [prefix, changeEnd)
 
@@ -134,7 +134,7 @@ AuthorInput reanchorNotes(const AuthorInput &input, const QString &oldText, cons
 }
 
 Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,
-                      const std::optional<QString> &inputHashAtGuidance)
+    const std::optional<QString> &inputHashAtGuidance)
 {
     qsizetype lead = 0;
     while (lead < rawInput.size() && rawInput.at(lead).isSpace())
@@ -172,8 +172,8 @@ Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,
     }
 
     Json snapshot = Json::object();
-    snapshot["origin_input_sha256"] =
-        inputHashAtGuidance ? Json(toStd(*inputHashAtGuidance)) : Json(nullptr);
+    snapshot["origin_input_sha256"]
+        = inputHashAtGuidance ? Json(toStd(*inputHashAtGuidance)) : Json(nullptr);
     snapshot["offset_unit"] = "utf16_code_units";
     snapshot["offset_source"] = "input";
     snapshot["protected_terms"] = std::move(terms);

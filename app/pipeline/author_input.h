@@ -66,6 +66,6 @@ AuthorInput reanchorNotes(const AuthorInput &input, const QString &oldText, cons
 // The record of the committed author input against the raw input; offsets are relative to the
 // trimmed input.
 core::Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,
-                            const std::optional<QString> &inputHashAtGuidance);
+    const std::optional<QString> &inputHashAtGuidance);
 
 } // namespace velkarion::pipeline

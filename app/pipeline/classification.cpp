@@ -10,14 +10,20 @@ namespace velkarion::pipeline {
 
 namespace {
 
-bool isHangulSyllable(char32_t c) { return c >= 0xAC00 && c <= 0xD7A3; }
+bool isHangulSyllable(char32_t c)
+{
+    return c >= 0xAC00 && c <= 0xD7A3;
+}
 
 bool isHangul(char32_t c)
 {
     return isHangulSyllable(c) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
 }
 
-bool isAsciiLetter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(char32_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 qsizetype codePointCount(QStringView text)
 {
@@ -64,12 +70,12 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
         restStart = prefix.capturedEnd(0);
     const QString rest = trimmed.mid(restStart);
 
-    const bool requestForm =
-        detector(u"(?i)^(?:(?:please|can you|could you)\\s+)?(?:(?:rewrite|rephrase|reword|"
-                 u"paraphrase|translate|fix|correct|proofread|polish|summari[sz]e|shorten|"
-                 u"simplify|edit|improve)\\b|make\\s+(?:this|it|the\\s+\\w+)\\b|"
-                 u"write\\s+(?:me|a|an|the)\\b)")
-            .test(rest);
+    const bool requestForm
+        = detector(u"(?i)^(?:(?:please|can you|could you)\\s+)?(?:(?:rewrite|rephrase|reword|"
+                   u"paraphrase|translate|fix|correct|proofread|polish|summari[sz]e|shorten|"
+                   u"simplify|edit|improve)\\b|make\\s+(?:this|it|the\\s+\\w+)\\b|"
+                   u"write\\s+(?:me|a|an|the)\\b)")
+              .test(rest);
     const bool outputForm = detector(u"(?i)^(?:output|return|respond with|answer)\\b").test(rest);
 
     const EcmaRegex separators = detector(u"([:,.!?]\\s+|\\r?\\n+)");
@@ -106,8 +112,8 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
             continue;
         if (sep.startsWith(u'.') && endsWithNumber.test(operation))
             continue;
-        return InstructionSplit{trimmed.left(restStart + sepStart), sep, body.toString(),
-                                operation};
+        return InstructionSplit { trimmed.left(restStart + sepStart), sep, body.toString(),
+            operation };
     }
     return std::nullopt;
 }
@@ -115,17 +121,17 @@ std::optional<InstructionSplit> findInstructionHead(const QString &text)
 const QHash<QString, QString> &canonicalWords()
 {
     static const QHash<QString, QString> canonical = [] {
-        const QList<QStringList> groups{
-            {QStringLiteral("friendlier"), QStringLiteral("friendly")},
-            {QStringLiteral("draft"), QStringLiteral("write")},
-            {QStringLiteral("denial"), QStringLiteral("refusal")},
-            {QStringLiteral("courteous"), QStringLiteral("polite")},
-            {QStringLiteral("summary"), QStringLiteral("summarise"), QStringLiteral("summarize")},
-            {QStringLiteral("condense"), QStringLiteral("concise"), QStringLiteral("shorten"),
-             QStringLiteral("shorter")},
-            {QStringLiteral("correct"), QStringLiteral("fix")},
-            {QStringLiteral("paraphrase"), QStringLiteral("reword"), QStringLiteral("rephrase"),
-             QStringLiteral("rewrite")},
+        const QList<QStringList> groups {
+            { QStringLiteral("friendlier"), QStringLiteral("friendly") },
+            { QStringLiteral("draft"), QStringLiteral("write") },
+            { QStringLiteral("denial"), QStringLiteral("refusal") },
+            { QStringLiteral("courteous"), QStringLiteral("polite") },
+            { QStringLiteral("summary"), QStringLiteral("summarise"), QStringLiteral("summarize") },
+            { QStringLiteral("condense"), QStringLiteral("concise"), QStringLiteral("shorten"),
+                QStringLiteral("shorter") },
+            { QStringLiteral("correct"), QStringLiteral("fix") },
+            { QStringLiteral("paraphrase"), QStringLiteral("reword"), QStringLiteral("rephrase"),
+                QStringLiteral("rewrite") },
         };
         QHash<QString, QString> map;
         for (const QStringList &group : groups)
@@ -138,18 +144,17 @@ const QHash<QString, QString> &canonicalWords()
 
 QSet<QString> operationWords(const QString &text)
 {
-    static const QSet<QString> stopWords{
-        QStringLiteral("this"),  QStringLiteral("that"),  QStringLiteral("the"),
-        QStringLiteral("a"),     QStringLiteral("an"),    QStringLiteral("and"),
-        QStringLiteral("in"),    QStringLiteral("on"),    QStringLiteral("at"),
-        QStringLiteral("for"),   QStringLiteral("to"),    QStringLiteral("of"),
-        QStringLiteral("it"),    QStringLiteral("me"),    QStringLiteral("you"),
-        QStringLiteral("can"),   QStringLiteral("could"), QStringLiteral("please"),
-        QStringLiteral("here"),  QStringLiteral("these"), QStringLiteral("those"),
-        QStringLiteral("is"),    QStringLiteral("are")};
+    static const QSet<QString> stopWords { QStringLiteral("this"), QStringLiteral("that"),
+        QStringLiteral("the"), QStringLiteral("a"), QStringLiteral("an"), QStringLiteral("and"),
+        QStringLiteral("in"), QStringLiteral("on"), QStringLiteral("at"), QStringLiteral("for"),
+        QStringLiteral("to"), QStringLiteral("of"), QStringLiteral("it"), QStringLiteral("me"),
+        QStringLiteral("you"), QStringLiteral("can"), QStringLiteral("could"),
+        QStringLiteral("please"), QStringLiteral("here"), QStringLiteral("these"),
+        QStringLiteral("those"), QStringLiteral("is"), QStringLiteral("are") };
     QSet<QString> words;
     const QString lower = text.toLower();
-    for (const QRegularExpressionMatch &m : EcmaRegex::cached(QStringLiteral("[a-z]+")).matches(lower)) {
+    for (const QRegularExpressionMatch &m :
+        EcmaRegex::cached(QStringLiteral("[a-z]+")).matches(lower)) {
         const QString word = m.captured(0);
         if (stopWords.contains(word))
             continue;
@@ -208,7 +213,8 @@ bool operationKept(const QString &operation, const QString &corrected)
         bool found = kept.contains(word);
         if (!found && word.size() >= kMinSimilarLength)
             for (const QString &other : kept)
-                if (other.size() >= kMinSimilarLength && wordSimilarity(word, other) >= kSimilarWords) {
+                if (other.size() >= kMinSimilarLength
+                    && wordSimilarity(word, other) >= kSimilarWords) {
                     found = true;
                     break;
                 }

@@ -23,10 +23,10 @@ const QString kLineEndSet = QStringLiteral("\\n\\r\\x{2028}\\x{2029}");
 // Kelvin sign and long s would otherwise join it.
 const QString kWord = QStringLiteral("(?-i:[A-Za-z0-9_])");
 const QString kNotWord = QStringLiteral("(?-i:[^A-Za-z0-9_])");
-const QString kBoundary = QStringLiteral(
-    "(?-i:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))");
-const QString kNotBoundary = QStringLiteral(
-    "(?-i:(?<=[A-Za-z0-9_])(?=[A-Za-z0-9_])|(?<![A-Za-z0-9_])(?![A-Za-z0-9_]))");
+const QString kBoundary
+    = QStringLiteral("(?-i:(?<=[A-Za-z0-9_])(?![A-Za-z0-9_])|(?<![A-Za-z0-9_])(?=[A-Za-z0-9_]))");
+const QString kNotBoundary
+    = QStringLiteral("(?-i:(?<=[A-Za-z0-9_])(?=[A-Za-z0-9_])|(?<![A-Za-z0-9_])(?![A-Za-z0-9_]))");
 
 bool isHex(QChar c)
 {
@@ -40,7 +40,10 @@ bool isAsciiLetter(QChar c)
     return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
 }
 
-QString codePointEscape(char32_t code) { return QStringLiteral("\\x{%1}").arg(code, 0, 16); }
+QString codePointEscape(char32_t code)
+{
+    return QStringLiteral("\\x{%1}").arg(code, 0, 16);
+}
 
 // Rewrites ECMAScript pattern syntax into a PCRE2 pattern with the same meaning.
 class Translator
@@ -344,7 +347,10 @@ struct CacheKey
     bool operator==(const CacheKey &) const = default;
 };
 
-size_t qHash(const CacheKey &key, size_t seed = 0) { return qHashMulti(seed, key.source, key.flags); }
+size_t qHash(const CacheKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.source, key.flags);
+}
 
 // Fixed patterns only; the bound is a safety net against a caller that feeds it outside text.
 constexpr qsizetype kSharedCacheLimit = 1024;
@@ -372,7 +378,7 @@ EcmaRegex EcmaRegex::cached(const QString &source, Flags flags)
 {
     static QMutex mutex;
     static QHash<CacheKey, EcmaRegex> cache;
-    const CacheKey key{source, int(flags)};
+    const CacheKey key { source, int(flags) };
     QMutexLocker lock(&mutex);
     if (const auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
@@ -441,7 +447,7 @@ QRegularExpressionMatch EcmaRegex::match(const EcmaSubject &subject, qsizetype f
         && text.at(from - 1).isHighSurrogate())
         ++from;
     return m_regex.match(text, from, QRegularExpression::NormalMatch,
-                         QRegularExpression::DontCheckSubjectStringMatchOption);
+        QRegularExpression::DontCheckSubjectStringMatchOption);
 }
 
 bool EcmaRegex::test(const QString &text, qsizetype from) const
@@ -484,10 +490,13 @@ QList<QRegularExpressionMatch> EcmaRegex::matches(const QString &text) const
     return found;
 }
 
-qsizetype EcmaRegex::count(const QString &text) const { return matches(text).size(); }
+qsizetype EcmaRegex::count(const QString &text) const
+{
+    return matches(text).size();
+}
 
 QString EcmaRegex::replace(const QString &text,
-                           const std::function<QString(const QRegularExpressionMatch &)> &replacer) const
+    const std::function<QString(const QRegularExpressionMatch &)> &replacer) const
 {
     QString out;
     qsizetype copied = 0;
@@ -506,8 +515,8 @@ QString EcmaRegex::replace(const QString &text, const QString &replacement) cons
         return replace(text, [&](const QRegularExpressionMatch &) { return replacement; });
     const int groups = m_regex.captureCount();
     const QStringList names = m_regex.namedCaptureGroups();
-    const bool hasNamedGroups =
-        std::any_of(names.cbegin(), names.cend(), [](const QString &name) { return !name.isEmpty(); });
+    const bool hasNamedGroups = std::any_of(
+        names.cbegin(), names.cend(), [](const QString &name) { return !name.isEmpty(); });
     return replace(text, [&](const QRegularExpressionMatch &m) {
         QString out;
         const qsizetype n = replacement.size();

@@ -17,7 +17,8 @@ namespace velkarion::pipeline {
 //   - `\w`, `\b`, `\d` are ASCII-only, also in Unicode mode;
 //   - `.` stops at LF, CR, U+2028 and U+2029; `^`/`$` see those same line ends in multi-line mode
 //     and only the text's ends otherwise (PCRE2's `$` would also match before a final LF);
-//   - `\uXXXX`, `\u{…}`, `\v`, `[]`, `[^]` and negated escapes inside a class mean what they mean in
+//   - `\uXXXX`, `\u{…}`, `\v`, `[]`, `[^]` and negated escapes inside a class mean what they mean
+//   in
 //     ECMAScript; `\p{…}` is a property escape in Unicode mode and a plain `p` otherwise.
 // A leading "(?i)" is not part of the pattern: it is removed and turns on IgnoreCase.
 // Look-behind must have a fixed length (a PCRE2 limit); a pattern that breaks it is invalid.
@@ -77,7 +78,7 @@ public:
     // when the group number does not exist).
     QString replace(const QString &text, const QString &replacement) const;
     QString replace(const QString &text,
-                    const std::function<QString(const QRegularExpressionMatch &)> &replacer) const;
+        const std::function<QString(const QRegularExpressionMatch &)> &replacer) const;
 
     // The text with every ECMAScript syntax character escaped, to be matched literally.
     static QString escape(const QString &text);

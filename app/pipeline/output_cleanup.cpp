@@ -27,7 +27,10 @@ bool hasTwoGraphemes(const QString &text)
     return first > 0 && first < text.size();
 }
 
-bool isAsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
 
 bool isAsciiLetter(QChar c)
 {
@@ -58,14 +61,15 @@ using Edits = std::map<qsizetype, Edit>; // by start position, one edit each
 
 void addEdit(Edits &edits, qsizetype start, qsizetype end, const QString &replacement)
 {
-    edits.try_emplace(start, Edit{end, replacement});
+    edits.try_emplace(start, Edit { end, replacement });
 }
 
 // The line-break string repeated as often as the input has line feeds between two lines.
-QString gapReplacement(const QString &input, const TextRange &before, const TextRange &after,
-                       const QString &lineBreak)
+QString gapReplacement(
+    const QString &input, const TextRange &before, const TextRange &after, const QString &lineBreak)
 {
-    const qsizetype feeds = QStringView(input).mid(before.end, after.start - before.end).count(u'\n');
+    const qsizetype feeds
+        = QStringView(input).mid(before.end, after.start - before.end).count(u'\n');
     return lineBreak.repeated(std::max<qsizetype>(feeds, 1));
 }
 
@@ -83,8 +87,7 @@ QStringList piecesAt(const QString &text, const QList<qsizetype> &boundaries)
 
 // Steps 3 to 5 of restoring the layout: the edits, or nullopt when the output must stay as it is.
 std::optional<Edits> sameLineCountEdits(const QString &input, const QString &output,
-                                        const QList<TextRange> &inLines,
-                                        const QList<TextRange> &outLines, const QString &lineBreak)
+    const QList<TextRange> &inLines, const QList<TextRange> &outLines, const QString &lineBreak)
 {
     Edits edits;
     for (qsizetype i = 0; i < inLines.size(); ++i) {
@@ -96,7 +99,7 @@ std::optional<Edits> sameLineCountEdits(const QString &input, const QString &out
     }
     for (qsizetype i = 1; i < outLines.size(); ++i)
         addEdit(edits, outLines[i - 1].end, outLines[i].start,
-                gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
+            gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
     return edits;
 }
 
@@ -106,7 +109,10 @@ struct Anchor
     qsizetype count = 0; // non-overlapping occurrences, as a global search counts them
 };
 
-char16_t asciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t asciiLower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 bool equalsIgnoringAsciiCase(QStringView text, qsizetype at, QStringView word)
 {
@@ -175,10 +181,8 @@ private:
 };
 
 std::optional<Edits> sentenceAlignedEdits(const QString &input, const QString &output,
-                                          const QList<TextRange> &inLines,
-                                          const QList<qsizetype> &inBoundaries,
-                                          const QList<qsizetype> &outBoundaries,
-                                          const QString &lineBreak)
+    const QList<TextRange> &inLines, const QList<qsizetype> &inBoundaries,
+    const QList<qsizetype> &outBoundaries, const QString &lineBreak)
 {
     const QStringList inPieces = piecesAt(input, inBoundaries);
     const QStringList outPieces = piecesAt(output, outBoundaries);
@@ -198,7 +202,7 @@ std::optional<Edits> sentenceAlignedEdits(const QString &input, const QString &o
 }
 
 std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
-                                   const QList<TextRange> &inLines, const QString &lineBreak)
+    const QList<TextRange> &inLines, const QString &lineBreak)
 {
     static const QString gapEnders = QString::fromUtf16(u".!?:;。！？");
     static const EcmaRegex wordPattern = pattern(u"[A-Za-z]+(?:['’][A-Za-z]+)?");
@@ -211,7 +215,8 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
         const QRegularExpressionMatch firstWord = wordPattern.match(line);
         if (!firstWord.hasMatch() || firstWord.capturedStart(0) != 0)
             return std::nullopt;
-        const QRegularExpressionMatch secondWord = wordPattern.match(line, firstWord.capturedEnd(0));
+        const QRegularExpressionMatch secondWord
+            = wordPattern.match(line, firstWord.capturedEnd(0));
         if (!secondWord.hasMatch())
             return std::nullopt;
         const Anchor anchor = anchors.find(firstWord.capturedView(0), secondWord.capturedView(0));
@@ -224,11 +229,11 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
             || !gapEnders.contains(output[gapStart - 1]))
             return std::nullopt;
 
-        const QString previousLine =
-            input.mid(inLines[i - 1].start, inLines[i - 1].end - inLines[i - 1].start);
-        const QStringView between =
-            QStringView(lowerOutput).mid(std::max<qsizetype>(previousAnchor, 0),
-                                         gapStart - std::max<qsizetype>(previousAnchor, 0));
+        const QString previousLine
+            = input.mid(inLines[i - 1].start, inLines[i - 1].end - inLines[i - 1].start);
+        const QStringView between = QStringView(lowerOutput)
+                                        .mid(std::max<qsizetype>(previousAnchor, 0),
+                                            gapStart - std::max<qsizetype>(previousAnchor, 0));
         // Words of three or more ASCII letters: the maximal letter runs "[A-Za-z]{3,}" finds.
         bool hasLongWord = false;
         bool sharesWord = false;
@@ -245,7 +250,7 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
         if (!hasLongWord || !sharesWord)
             return std::nullopt;
         addEdit(edits, gapStart, anchor.start,
-                gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
+            gapReplacement(input, inLines[i - 1], inLines[i], lineBreak));
         previousAnchor = gapStart;
     }
     return edits;
@@ -264,8 +269,8 @@ QString cleanForDisplay(const QString &raw)
         text = pattern(u"^```[a-zA-Z]*\\n?").replace(text, QString());
         text = pattern(u"\\n?```$").replace(text, QString()).trimmed();
     }
-    const std::pair<QChar, QChar> pairs[] = {
-        {u'"', u'"'}, {QChar(0x201C), QChar(0x201D)}, {u'\'', u'\''}};
+    const std::pair<QChar, QChar> pairs[]
+        = { { u'"', u'"' }, { QChar(0x201C), QChar(0x201D) }, { u'\'', u'\'' } };
     for (const auto &[open, close] : pairs) {
         if (hasTwoGraphemes(text) && text.startsWith(open) && text.endsWith(close)) {
             const QString inner = text.mid(1, text.size() - 2);
@@ -276,8 +281,8 @@ QString cleanForDisplay(const QString &raw)
     return text;
 }
 
-std::optional<QString> layoutStatusFor(const LayoutFacts &facts, const PromptBundle &bundle,
-                                       const QString &requestText)
+std::optional<QString> layoutStatusFor(
+    const LayoutFacts &facts, const PromptBundle &bundle, const QString &requestText)
 {
     if (facts.hasError)
         return QStringLiteral("generation_error");
@@ -300,8 +305,8 @@ bool isCodeLike(const QString &text)
         || text.contains(u'\t'))
         return true;
     static const EcmaRegex indented = pattern(u"^ {2,}\\S", EcmaRegex::Multiline);
-    static const EcmaRegex loneBracket =
-        pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline);
+    static const EcmaRegex loneBracket
+        = pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline);
     static const EcmaRegex tableRow = pattern(u"^\\s*\\|.*\\|\\s*$", EcmaRegex::Multiline);
     return indented.test(text) || loneBracket.test(text) || tableRow.test(text);
 }
@@ -324,7 +329,7 @@ QList<TextRange> lineRanges(const QString &text)
         while (stop > start && isEcmaSpace(text[stop - 1].unicode()))
             --stop;
         if (stop > start)
-            ranges.append(TextRange{start, stop});
+            ranges.append(TextRange { start, stop });
         at = end;
     }
     return ranges;
@@ -332,19 +337,19 @@ QList<TextRange> lineRanges(const QString &text)
 
 QList<qsizetype> sentenceBoundaries(const QString &text)
 {
-    static const QSet<QString> abbreviations{
-        QStringLiteral("mr"),   QStringLiteral("mrs"), QStringLiteral("ms"),  QStringLiteral("dr"),
-        QStringLiteral("prof"), QStringLiteral("sr"),  QStringLiteral("jr"),  QStringLiteral("e.g"),
-        QStringLiteral("i.e"),  QStringLiteral("vs"),  QStringLiteral("etc")};
+    static const QSet<QString> abbreviations { QStringLiteral("mr"), QStringLiteral("mrs"),
+        QStringLiteral("ms"), QStringLiteral("dr"), QStringLiteral("prof"), QStringLiteral("sr"),
+        QStringLiteral("jr"), QStringLiteral("e.g"), QStringLiteral("i.e"), QStringLiteral("vs"),
+        QStringLiteral("etc") };
     static const QString punctuationMarks = QString::fromUtf16(u".!?。！？");
-    if (std::none_of(text.cbegin(), text.cend(),
-                     [](QChar c) { return punctuationMarks.contains(c); }))
+    if (std::none_of(
+            text.cbegin(), text.cend(), [](QChar c) { return punctuationMarks.contains(c); }))
         return {};
     QList<TextRange> protectedRanges;
     static const EcmaRegex protectedPattern = pattern(u"`[^`]*`|https?://\\S+");
     if (text.contains(u'`') || text.contains(QLatin1String("http")))
         for (const QRegularExpressionMatch &m : protectedPattern.matches(text))
-            protectedRanges.append(TextRange{m.capturedStart(0), m.capturedEnd(0)});
+            protectedRanges.append(TextRange { m.capturedStart(0), m.capturedEnd(0) });
 
     QList<qsizetype> boundaries;
     static const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
@@ -364,7 +369,7 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
                 lineStart = scanned + 1;
         qsizetype tokenStart = start;
         while (tokenStart > 0
-               && (isAsciiWordChar(text[tokenStart - 1].unicode()) || text[tokenStart - 1] == u'.'))
+            && (isAsciiWordChar(text[tokenStart - 1].unicode()) || text[tokenStart - 1] == u'.'))
             --tokenStart;
         const QString token = text.mid(tokenStart, start - tokenStart).toLower();
         if (abbreviations.contains(token))
@@ -383,8 +388,8 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
 bool sameProtectedTokens(const QString &first, const QString &second)
 {
     static const EcmaRegex tokenPattern = pattern(u"`[^`]+`|\\b\\d+(?:\\.\\d+)?\\b|"
-                                           u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
-                                           u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
+                                                  u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
+                                                  u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
     static const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
     // Every token holds a backtick, a digit, an underscore or an upper-case letter after a
     // letter; a text with none of them has no tokens, and most lines of prose are such texts.
@@ -448,8 +453,8 @@ QString restoreLayout(const QString &input, const QString &output)
     const QList<TextRange> inLines = lineRanges(input);
     if (inLines.size() < 2)
         return output;
-    const QString lineBreak =
-        input.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QString lineBreak
+        = input.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 
     const QList<TextRange> outLines = lineRanges(output);
     std::optional<Edits> edits;
@@ -461,9 +466,9 @@ QString restoreLayout(const QString &input, const QString &output)
         bool aligned = inBoundaries.size() == outBoundaries.size();
         for (qsizetype i = 0; aligned && i + 1 < inLines.size(); ++i)
             aligned = inBoundaries.contains(inLines[i].end);
-        edits = aligned ? sentenceAlignedEdits(input, output, inLines, inBoundaries,
-                                               outBoundaries, lineBreak)
-                        : anchoredEdits(input, output, inLines, lineBreak);
+        edits = aligned
+            ? sentenceAlignedEdits(input, output, inLines, inBoundaries, outBoundaries, lineBreak)
+            : anchoredEdits(input, output, inLines, lineBreak);
     }
     if (!edits)
         return output;

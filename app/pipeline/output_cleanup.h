@@ -44,8 +44,8 @@ struct LayoutFacts
 };
 // "generation_error", "refused", "incomplete", "composition", "editing_request", "single_line",
 // in that order of precedence, or nullopt.
-std::optional<QString> layoutStatusFor(const LayoutFacts &facts, const PromptBundle &bundle,
-                                       const QString &requestText);
+std::optional<QString> layoutStatusFor(
+    const LayoutFacts &facts, const PromptBundle &bundle, const QString &requestText);
 
 // The output with the input's line and paragraph breaks put back, or the output unchanged when
 // that cannot be done safely. Never fails.
@@ -75,8 +75,8 @@ QString validateSegment(const QString &answer, const QString &languageCode, bool
 template<typename Result>
 void applyLayoutStep(Result &result, const PromptBundle &bundle, const QString &requestText)
 {
-    result.layoutStatus = layoutStatusFor(
-        LayoutFacts{result.error.has_value(), result.refused, result.truncated, result.finishReason},
+    result.layoutStatus = layoutStatusFor(LayoutFacts { result.error.has_value(), result.refused,
+                                              result.truncated, result.finishReason },
         bundle, requestText);
     if (!result.layoutStatus)
         result.text = restoreLayout(requestText, result.text);

@@ -6,9 +6,8 @@ namespace velkarion::pipeline {
 
 const QList<OutputTarget> &outputTargets()
 {
-    static const QList<OutputTarget> targets{OutputTarget::Slack,     OutputTarget::Dm,
-                                             OutputTarget::Email,     OutputTarget::PrComment,
-                                             OutputTarget::Plain,     OutputTarget::Speaking};
+    static const QList<OutputTarget> targets { OutputTarget::Slack, OutputTarget::Dm,
+        OutputTarget::Email, OutputTarget::PrComment, OutputTarget::Plain, OutputTarget::Speaking };
     return targets;
 }
 

@@ -15,7 +15,10 @@ namespace {
 const QString kEnglish = QStringLiteral("en");
 const QString kKorean = QStringLiteral("ko");
 
-QString compactJson(const Json &value) { return QString::fromUtf8(core::encodeJsonCompact(value)); }
+QString compactJson(const Json &value)
+{
+    return QString::fromUtf8(core::encodeJsonCompact(value));
+}
 
 QString rewriteRequestLine(const OutputLanguage &language, ScriptMix mix, OutputTarget target)
 {
@@ -83,8 +86,8 @@ std::optional<QString> targetSentence(OutputTarget target)
     return std::nullopt;
 }
 
-QString rewriteUserPrompt(const QString &requestLine, const AuthorInput &authorInput,
-                          const QString &text)
+QString rewriteUserPrompt(
+    const QString &requestLine, const AuthorInput &authorInput, const QString &text)
 {
     QString user = QStringLiteral("Request: ") + requestLine + u'\n';
     if (!authorInput.isEmpty())
@@ -124,7 +127,7 @@ QString writingTaskName(WritingTask task)
 }
 
 PromptBundle buildRewritePrompt(const QString &text, const OutputLanguage &language, int toneLevel,
-                                OutputTarget target, const AuthorInput &authorInput)
+    OutputTarget target, const AuthorInput &authorInput)
 {
     const ScriptMix mix = scriptMix(text);
     const QString requestLine = rewriteRequestLine(language, mix, target);
@@ -167,9 +170,8 @@ PromptBundle buildRewritePrompt(const QString &text, const OutputLanguage &langu
 }
 
 PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &language, int toneLevel,
-                                OutputTarget target, const AuthorInput &authorInput,
-                                const std::optional<RevisionSource> &revision,
-                                const std::optional<QString> &modelTag)
+    OutputTarget target, const AuthorInput &authorInput,
+    const std::optional<RevisionSource> &revision, const std::optional<QString> &modelTag)
 {
     const bool quality = modelTag && *modelTag == QLatin1String(kQualityComposeModelTag)
         && (language.code == kEnglish || language.code == kKorean);
@@ -179,13 +181,13 @@ PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &langu
     const QString editingRequest = authorInput.editingRequest.trimmed();
 
     const bool inputIsRequest = revision && revision->inputIsRequest ? *revision->inputIsRequest
-                                                                      : editingRequest.isEmpty();
+                                                                     : editingRequest.isEmpty();
     const QString intent = !revision && inputIsRequest ? text.trimmed() : editingRequest;
 
     Json reference = Json::object();
     reference["context"] = inputIsRequest ? std::string() : toStd(text);
-    reference["intent"] = toStd(revision && revision->originalIntent ? *revision->originalIntent
-                                                                     : intent);
+    reference["intent"]
+        = toStd(revision && revision->originalIntent ? *revision->originalIntent : intent);
     if (revision) {
         reference["draft"] = toStd(revision->text);
         reference["revision_request"] = toStd(editingRequest);
@@ -193,13 +195,12 @@ PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &langu
     reference["author_notes"] = noteArray(authorInput);
     reference["protected_terms"] = termArray(authorInput);
 
-    const QString toneLine = quality && revision
-        ? QStringLiteral("Default tone: ") + description
+    const QString toneLine = quality && revision ? QStringLiteral("Default tone: ") + description
             + QStringLiteral(". If the current Request explicitly asks to change tone, style, "
                              "formality, or speech level, follow that request even when it "
                              "conflicts with the selected default tone. Otherwise preserve the "
                              "draft's existing tone and speech level.")
-        : QStringLiteral("Tone: ") + description + u'.';
+                                                 : QStringLiteral("Tone: ") + description + u'.';
 
     QString system = prompt_texts::composePreamble();
     if (quality)
@@ -237,13 +238,13 @@ QString buildSegmentUserPrompt(const PromptBundle &bundle, const QString &segmen
     return rewriteUserPrompt(bundle.requestText, bundle.authorInput, segment);
 }
 
-PromptTexts buildExpressionPrompt(const QString &expression, const QString &languageCode,
-                                  bool literal)
+PromptTexts buildExpressionPrompt(
+    const QString &expression, const QString &languageCode, bool literal)
 {
-    const QString source = containsHangul(expression) ? QStringLiteral("Korean")
-                                                      : QStringLiteral("English");
-    const QString target = languageCode == kEnglish ? QStringLiteral("English")
-                                                    : QStringLiteral("Korean");
+    const QString source
+        = containsHangul(expression) ? QStringLiteral("Korean") : QStringLiteral("English");
+    const QString target
+        = languageCode == kEnglish ? QStringLiteral("English") : QStringLiteral("Korean");
     const QString form = QStringLiteral(
         "Keep the form of the passage exactly as written: an imperative stays an imperative, a "
         "question stays a question, and no word is added or dropped unless it is wrong. ");
@@ -255,12 +256,13 @@ PromptTexts buildExpressionPrompt(const QString &expression, const QString &lang
                              "act. ")
             + form + QStringLiteral("Return only the ") + target + QStringLiteral(" expression.");
     } else if (source == target) {
-        prompt.system = QStringLiteral(
-                            "You are a proofreader for a book about writing. Correct grammar, "
-                            "spelling and idiom in the quoted passage. Preserve every part of its "
-                            "meaning. ")
-            + form + QStringLiteral("Return only the corrected passage, without surrounding "
-                                    "quotation marks.");
+        prompt.system
+            = QStringLiteral("You are a proofreader for a book about writing. Correct grammar, "
+                             "spelling and idiom in the quoted passage. Preserve every part of its "
+                             "meaning. ")
+            + form
+            + QStringLiteral("Return only the corrected passage, without surrounding "
+                             "quotation marks.");
     } else {
         prompt.system = QStringLiteral("You are a ") + source + u'-' + target
             + QStringLiteral(" dictionary. Give the ") + target

@@ -51,17 +51,16 @@ inline constexpr char kQualityComposeModelTag[] = "gemma4-e4b-QAT-q4_0";
 // `text` is the request text (the input trimmed); `toneLevel` the stored level, clamped here for
 // the tone but tested as it is for baseVerified; `authorInput` the effective author input.
 PromptBundle buildRewritePrompt(const QString &text, const OutputLanguage &language, int toneLevel,
-                                OutputTarget target, const AuthorInput &authorInput);
+    OutputTarget target, const AuthorInput &authorInput);
 // `modelTag` is the lane's tag when its engine is a local llama-server, absent otherwise.
 PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &language, int toneLevel,
-                                OutputTarget target, const AuthorInput &authorInput,
-                                const std::optional<RevisionSource> &revision,
-                                const std::optional<QString> &modelTag);
+    OutputTarget target, const AuthorInput &authorInput,
+    const std::optional<RevisionSource> &revision, const std::optional<QString> &modelTag);
 // The rewrite user prompt of the bundle around one segment of the text.
 QString buildSegmentUserPrompt(const PromptBundle &bundle, const QString &segment);
 // The prompt that corrects or translates one short expression on its own ("en" or "ko" target).
-PromptTexts buildExpressionPrompt(const QString &expression, const QString &languageCode,
-                                  bool literal);
+PromptTexts buildExpressionPrompt(
+    const QString &expression, const QString &languageCode, bool literal);
 
 // A rewrite into English or Korean of a text that opens with an instruction head runs segment by
 // segment.

@@ -23,7 +23,7 @@ QString filled(const QStringList &pieces)
     return text;
 }
 
-const QStringList kSentences{
+const QStringList kSentences {
     "Please check the fooBar module before the 3.2 release. ",
     "The build_id was wrong in two places, see `make test`. ",
     "Dr. Kim said it works e.g. on staging! ",
@@ -40,7 +40,7 @@ struct LayoutPair
 
 LayoutPair sentenceAlignedPair()
 {
-    const QStringList sentences{
+    const QStringList sentences {
         "Please check the fooBar module before the 3.2 release.",
         "The build_id was wrong in two places, see `make test`.",
         "It works on staging!",
@@ -59,7 +59,7 @@ LayoutPair sentenceAlignedPair()
     input += "The end.";
     QString output = input;
     output.replace(u'\n', u' ');
-    return {input, output};
+    return { input, output };
 }
 
 // Lines whose first two words occur once each and that do not end with sentence punctuation.
@@ -81,7 +81,7 @@ LayoutPair anchoredPair()
     input = input.trimmed();
     QString output = input;
     output.replace(u'\n', u' ');
-    return {input, output};
+    return { input, output };
 }
 
 LayoutPair sameLineCountPair()
@@ -92,7 +92,7 @@ LayoutPair sameLineCountPair()
     input = input.trimmed();
     QString output = input;
     output.replace(QStringLiteral("\n\n"), QStringLiteral("\n"));
-    return {input, output};
+    return { input, output };
 }
 
 void runRestore(benchmark::State &state, const LayoutPair &pair, bool expectChange)
@@ -134,8 +134,8 @@ BENCHMARK(BM_RestoreLayoutAnchored)->Unit(benchmark::kMicrosecond);
 void BM_CleanForDisplay(benchmark::State &state)
 {
     const QString body = filled(kSentences);
-    const QString raw = "<think>" + body.left(4000) + "</think>\n\n\"" + body.left(kLength - 4020)
-        + "\"";
+    const QString raw
+        = "<think>" + body.left(4000) + "</think>\n\n\"" + body.left(kLength - 4020) + "\"";
     for (auto _ : state)
         benchmark::DoNotOptimize(cleanForDisplay(raw));
     state.counters["code_units"] = double(raw.size());
@@ -144,7 +144,7 @@ BENCHMARK(BM_CleanForDisplay)->Unit(benchmark::kMicrosecond);
 
 void BM_CleanForDisplayManyThinkBlocks(benchmark::State &state)
 {
-    const QString raw = filled({"<think>x</think> word, ", "<think>y"});
+    const QString raw = filled({ "<think>x</think> word, ", "<think>y" });
     for (auto _ : state)
         benchmark::DoNotOptimize(cleanForDisplay(raw));
     state.counters["code_units"] = double(raw.size());
@@ -165,22 +165,22 @@ void runSplit(benchmark::State &state, const QString &first, const QString &seco
 void BM_SplitInstructionHeadFound(benchmark::State &state)
 {
     runSplit(state, "Please fix this: " + filled(kSentences).left(kLength - 17),
-             "Can you rewrite it, " + filled(kSentences).left(kLength - 20));
+        "Can you rewrite it, " + filled(kSentences).left(kLength - 20));
 }
 BENCHMARK(BM_SplitInstructionHeadFound)->Unit(benchmark::kMicrosecond);
 
 void BM_SplitInstructionHeadNone(benchmark::State &state)
 {
     // Request form without a referring word: every separator up to the length limit is tried.
-    runSplit(state, filled({"Fix the typo, ", "and more, ", "x. "}),
-             filled({"Translate a, ", "b, ", "c! "}));
+    runSplit(state, filled({ "Fix the typo, ", "and more, ", "x. " }),
+        filled({ "Translate a, ", "b, ", "c! " }));
 }
 BENCHMARK(BM_SplitInstructionHeadNone)->Unit(benchmark::kMicrosecond);
 
 void BM_SplitInstructionHeadKorean(benchmark::State &state)
 {
-    runSplit(state, filled({"이 문장 좀 봐 주세요, ", "그리고, "}),
-             filled({"회의가 연기되었습니다. ", "내일 봐요, "}));
+    runSplit(state, filled({ "이 문장 좀 봐 주세요, ", "그리고, " }),
+        filled({ "회의가 연기되었습니다. ", "내일 봐요, " }));
 }
 BENCHMARK(BM_SplitInstructionHeadKorean)->Unit(benchmark::kMicrosecond);
 
@@ -189,8 +189,13 @@ void BM_FindMissingTerms(benchmark::State &state)
     const QString output = filled(kSentences);
     AuthorInput input;
     for (int i = 0; i < 20; ++i)
-        input.protectedTerms << QStringLiteral("Term%1").arg(i); // absent: the whole text is searched
-    input.protectedTerms << "fooBar" << "QA" << "build_id" << "(beta)" << "회의";
+        input.protectedTerms << QStringLiteral("Term%1").arg(
+            i); // absent: the whole text is searched
+    input.protectedTerms << "fooBar"
+                         << "QA"
+                         << "build_id"
+                         << "(beta)"
+                         << "회의";
     for (auto _ : state)
         benchmark::DoNotOptimize(findMissingTerms(input, output));
     state.counters["code_units"] = double(output.size());

@@ -16,22 +16,23 @@ TEST(OutputLanguages, TableInPickerOrder)
     QStringList rows;
     for (const OutputLanguage &l : outputLanguages())
         rows << l.code + u'|' + l.nativeName + u'|' + l.englishName;
-    EXPECT_EQ(rows, (QStringList{
-                        "en|English|English",
-                        "ko|한국어|Korean",
-                        "ja|日本語|Japanese",
-                        "zh|中文|Simplified Chinese",
-                        "zh-TW|繁體中文|Traditional Chinese",
-                        "es|Español|Spanish",
-                        "fr|Français|French",
-                        "de|Deutsch|German",
-                        "pt|Português|Portuguese",
-                        "it|Italiano|Italian",
-                        "ru|Русский|Russian",
-                        "vi|Tiếng Việt|Vietnamese",
-                        "th|ไทย|Thai",
-                        "id|Bahasa Indonesia|Indonesian",
-                    }));
+    EXPECT_EQ(rows,
+        (QStringList {
+            "en|English|English",
+            "ko|한국어|Korean",
+            "ja|日本語|Japanese",
+            "zh|中文|Simplified Chinese",
+            "zh-TW|繁體中文|Traditional Chinese",
+            "es|Español|Spanish",
+            "fr|Français|French",
+            "de|Deutsch|German",
+            "pt|Português|Portuguese",
+            "it|Italiano|Italian",
+            "ru|Русский|Russian",
+            "vi|Tiếng Việt|Vietnamese",
+            "th|ไทย|Thai",
+            "id|Bahasa Indonesia|Indonesian",
+        }));
 }
 
 TEST(OutputLanguages, LookupIsExactWithEnglishFallback)
@@ -44,15 +45,15 @@ TEST(OutputLanguages, LookupIsExactWithEnglishFallback)
 
 TEST(OutputLanguages, ChosenListStartsWithEnglishAndDropsUnknownsAndRepeats)
 {
-    EXPECT_EQ(chosenOutputLanguages(QStringList{"ko", "en", "ko", "xx", "ja"}),
-              (QStringList{"en", "ko", "ja"}));
-    EXPECT_EQ(chosenOutputLanguages(std::nullopt), (QStringList{"en", "ko"}));
-    EXPECT_EQ(chosenOutputLanguages(QStringList{}), (QStringList{"en"}));
+    EXPECT_EQ(chosenOutputLanguages(QStringList { "ko", "en", "ko", "xx", "ja" }),
+        (QStringList { "en", "ko", "ja" }));
+    EXPECT_EQ(chosenOutputLanguages(std::nullopt), (QStringList { "en", "ko" }));
+    EXPECT_EQ(chosenOutputLanguages(QStringList {}), (QStringList { "en" }));
 }
 
 TEST(OutputLanguages, RestoreFallsBackToEnglishWhenNotChosen)
 {
-    const QStringList chosen{"en", "ko"};
+    const QStringList chosen { "en", "ko" };
     EXPECT_EQ(restoreLanguage(QString("ja"), chosen).code, "en");
     EXPECT_EQ(restoreLanguage(QString("ko"), chosen).code, "ko");
     EXPECT_EQ(restoreLanguage(std::nullopt, chosen).code, "en");
@@ -64,18 +65,18 @@ TEST(Tones, ScalesAndClamping)
     const OutputLanguage ko = languageByCode("ko");
     const OutputLanguage en = languageByCode("en");
     const OutputLanguage fr = languageByCode("fr");
-    EXPECT_EQ(toneScale(ko), (QStringList{"korean_banmal", "natural_korean", "korean_polite",
-                                          "korean_formal"}));
-    EXPECT_EQ(toneScale(fr), (QStringList{"casual_professional", "polite_professional",
-                                          "formal_professional"}));
+    EXPECT_EQ(toneScale(ko),
+        (QStringList { "korean_banmal", "natural_korean", "korean_polite", "korean_formal" }));
+    EXPECT_EQ(toneScale(fr),
+        (QStringList { "casual_professional", "polite_professional", "formal_professional" }));
     struct Case
     {
         OutputLanguage language;
         std::optional<int> stored;
         int expected;
     };
-    const Case cases[] = {{ko, 4, 4}, {en, 4, 1}, {ko, 0, 2}, {ko, std::nullopt, 2},
-                          {en, std::nullopt, 1}, {en, 3, 3}, {en, -1, 1}, {ko, 5, 2}};
+    const Case cases[] = { { ko, 4, 4 }, { en, 4, 1 }, { ko, 0, 2 }, { ko, std::nullopt, 2 },
+        { en, std::nullopt, 1 }, { en, 3, 3 }, { en, -1, 1 }, { ko, 5, 2 } };
     for (const Case &c : cases)
         EXPECT_EQ(clampToneLevel(c.language, c.stored), c.expected)
             << c.language.code.toStdString() << " " << c.stored.value_or(-99);
@@ -88,10 +89,10 @@ TEST(Tones, ScalesAndClamping)
 TEST(Tones, DescriptionsKeepQuotesEllipsisAndAddendum)
 {
     EXPECT_EQ(toneDescription("polite_professional", false),
-              QString::fromUtf16(u"polite and professional, for a customer, client, or external "
-                                 u"partner: courteous requests (\"Could you\u2026\", \"I'd "
-                                 u"appreciate\u2026\"), contractions are fine, no slang, no stiff "
-                                 u"phrasing"));
+        QString::fromUtf16(u"polite and professional, for a customer, client, or external "
+                           u"partner: courteous requests (\"Could you\u2026\", \"I'd "
+                           u"appreciate\u2026\"), contractions are fine, no slang, no stiff "
+                           u"phrasing"));
     const QString formal = QString::fromUtf16(
         u"formal workplace Korean for an official email: 합니다체 throughout (~합니다, ~해 주시기 "
         u"바랍니다), complete sentences. Keep English technical terms in the Latin alphabet");
@@ -104,16 +105,16 @@ TEST(Tones, DescriptionsKeepQuotesEllipsisAndAddendum)
         u"instead");
     EXPECT_EQ(toneDescription("korean_formal", true), formal + "; " + addendum);
     EXPECT_EQ(toneDescription("casual_professional", false),
-              "casual but professional, like a colleague on Slack: contractions are fine, short "
-              "sentences, no slang, no corporate phrasing");
+        "casual but professional, like a colleague on Slack: contractions are fine, short "
+        "sentences, no slang, no corporate phrasing");
     EXPECT_EQ(toneDescription("formal_professional", false),
-              "formal, for executives or official email: no contractions, no exclamation marks, "
-              "complete sentences, neutral vocabulary");
+        "formal, for executives or official email: no contractions, no exclamation marks, "
+        "complete sentences, neutral vocabulary");
 }
 
 TEST(Targets, KeysBothWays)
 {
-    const QStringList keys{"slack", "dm", "email", "pr_comment", "plain", "speaking"};
+    const QStringList keys { "slack", "dm", "email", "pr_comment", "plain", "speaking" };
     ASSERT_EQ(outputTargets().size(), keys.size());
     for (int i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(targetKey(outputTargets().at(i)), keys.at(i));
@@ -127,12 +128,12 @@ TEST(Targets, KeysBothWays)
 TEST(Targets, RenderFormatFromConfiguration)
 {
     AppConfig config;
-    config.defaultFormat = {{"slack", "md"}, {"pr_comment", "md"}, {"dm", "text"},
-                            {"email", "text"}, {"plain", "text"}};
+    config.defaultFormat = { { "slack", "md" }, { "pr_comment", "md" }, { "dm", "text" },
+        { "email", "text" }, { "plain", "text" } };
     EXPECT_EQ(renderFormatFor(OutputTarget::Slack, config), "md");
     EXPECT_EQ(renderFormatFor(OutputTarget::PrComment, config), "md");
     EXPECT_EQ(renderFormatFor(OutputTarget::Speaking, config), "text");
-    config.defaultFormat = {{"speaking", "md"}};
+    config.defaultFormat = { { "speaking", "md" } };
     EXPECT_EQ(renderFormatFor(OutputTarget::Speaking, config), "md");
     EXPECT_EQ(renderFormatFor(OutputTarget::Slack, config), "text");
     EXPECT_EQ(kInitialRenderFormat, "md");
