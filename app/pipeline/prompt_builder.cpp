@@ -1,5 +1,6 @@
 #include "pipeline/prompt_builder.h"
 
+#include "core/app_config.h"
 #include "core/json.h"
 #include "core/prompt_versions.h"
 #include "pipeline/classification.h"
@@ -124,6 +125,13 @@ Json termArray(const AuthorInput &input)
 QString writingTaskName(WritingTask task)
 {
     return task == WritingTask::Compose ? QStringLiteral("compose") : QStringLiteral("rewrite");
+}
+
+std::optional<QString> composeModelTag(const core::Lane &lane)
+{
+    if (lane.engine.kind != core::EngineKind::LlamaServer)
+        return std::nullopt;
+    return lane.modelTag;
 }
 
 PromptBundle buildRewritePrompt(const QString &text, const OutputLanguage &language, int toneLevel,

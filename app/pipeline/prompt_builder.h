@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace velkarion::core {
+struct Lane;
+}
+
 namespace velkarion::pipeline {
 
 enum class WritingTask { Rewrite, Compose };
@@ -47,6 +51,10 @@ struct RevisionSource
 
 // The model tag whose compose prompts get the quality variant.
 inline constexpr char kQualityComposeModelTag[] = "gemma4-e4b-QAT-q4_0";
+
+// The tag a lane's compose prompt is built with: the lane's model tag for a local llama-server
+// lane, none for any other engine.
+std::optional<QString> composeModelTag(const core::Lane &lane);
 
 // `text` is the request text (the input trimmed); `toneLevel` the stored level, clamped here for
 // the tone but tested as it is for baseVerified; `authorInput` the effective author input.

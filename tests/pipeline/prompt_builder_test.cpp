@@ -1,3 +1,4 @@
+#include "core/app_config.h"
 #include "core/json.h"
 #include "pipeline/prompt_builder.h"
 
@@ -315,8 +316,12 @@ TEST(ComposePrompt, SystemLaneKoreanEmail)
 {
     const QString text = "  고객에게 일정 지연을 알리는 메일 ";
     // A lane whose engine is the system model has no tag: never the quality variant.
-    const PromptBundle b = buildComposePrompt(text, languageByCode("ko"), 2, OutputTarget::Email,
-        AuthorInput {}, std::nullopt, std::nullopt);
+    const velkarion::core::Lane systemLane { "gemma4-e4b-QAT-q4_0",
+        velkarion::core::EngineSpec::system(), std::nullopt };
+    const auto tag = composeModelTag(systemLane);
+    EXPECT_EQ(tag, std::nullopt);
+    const PromptBundle b = buildComposePrompt(
+        text, languageByCode("ko"), 2, OutputTarget::Email, AuthorInput {}, std::nullopt, tag);
     EXPECT_EQ(b.systemPrompt,
         composeSystem(
             false, "Korean", "Tone: " + naturalKoreanTone + "; " + emailAddendum + ".", "email."));
@@ -326,6 +331,21 @@ TEST(ComposePrompt, SystemLaneKoreanEmail)
         "message.");
     EXPECT_EQ(b.promptVersion, "compose-v1+email-ko-v2");
     EXPECT_EQ(b.requestText, "고객에게 일정 지연을 알리는 메일");
+}
+
+TEST(ComposePrompt, OnlyLocalServerLanesLendTheirTag)
+{
+    using namespace velkarion::core;
+    const Lane local { "gemma4-e4b-QAT-q4_0", EngineSpec::llamaServer("/m.gguf", 58940),
+        std::nullopt };
+    const Lane remote { "gemma4-e4b-QAT-q4_0",
+        EngineSpec::openAiCompatible("http://h", "gemma4-e4b-QAT-q4_0"), std::nullopt };
+    EXPECT_EQ(composeModelTag(local), "gemma4-e4b-QAT-q4_0");
+    EXPECT_EQ(composeModelTag(remote), std::nullopt);
+    EXPECT_EQ(buildComposePrompt("x", languageByCode("en"), 1, OutputTarget::Plain, {},
+                  std::nullopt, composeModelTag(local))
+                  .promptVersion,
+        "compose-q5");
 }
 
 TEST(ComposePrompt, ContextWithSeparateRequestAndSpeaking)
