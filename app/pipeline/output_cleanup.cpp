@@ -299,6 +299,16 @@ std::optional<QString> layoutStatusFor(
     return std::nullopt;
 }
 
+void applyLayoutStep(
+    engines::GenerationResult &result, const PromptBundle &bundle, const QString &requestText)
+{
+    result.layoutStatus = layoutStatusFor(LayoutFacts { result.error.has_value(), result.refused,
+                                              result.truncated, result.finishReason },
+        bundle, requestText);
+    if (!result.layoutStatus)
+        result.text = restoreLayout(requestText, result.text);
+}
+
 bool isCodeLike(const QString &text)
 {
     if (text.contains(QLatin1String("```")) || text.contains(QLatin1String("~~~"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors.h"
+#include "engines/engine.h"
 #include "pipeline/author_input.h"
 #include "pipeline/prompt_builder.h"
 
@@ -47,6 +48,11 @@ struct LayoutFacts
 std::optional<QString> layoutStatusFor(
     const LayoutFacts &facts, const PromptBundle &bundle, const QString &requestText);
 
+// Sets the result's layoutStatus and, when the step runs, restores the request's line breaks in
+// its text.
+void applyLayoutStep(
+    engines::GenerationResult &result, const PromptBundle &bundle, const QString &requestText);
+
 // The output with the input's line and paragraph breaks put back, or the output unchanged when
 // that cannot be done safely. Never fails.
 QString restoreLayout(const QString &input, const QString &output);
@@ -68,18 +74,5 @@ QStringList findMissingTerms(const AuthorInput &authorInput, const QString &outp
 QString unwrapSegmentAnswer(const QString &raw);
 // The answer when a segment may use it; throws SegmentRejected otherwise.
 QString validateSegment(const QString &answer, const QString &languageCode, bool strict);
-
-// Sets result.layoutStatus and, when the step runs, restores the request's line breaks in
-// result.text. `Result` is the engines' GenerationResult (error, refused, truncated,
-// finishReason, text, layoutStatus).
-template<typename Result>
-void applyLayoutStep(Result &result, const PromptBundle &bundle, const QString &requestText)
-{
-    result.layoutStatus = layoutStatusFor(LayoutFacts { result.error.has_value(), result.refused,
-                                              result.truncated, result.finishReason },
-        bundle, requestText);
-    if (!result.layoutStatus)
-        result.text = restoreLayout(requestText, result.text);
-}
 
 } // namespace velkarion::pipeline

@@ -246,7 +246,7 @@ QString buildSegmentUserPrompt(const PromptBundle &bundle, const QString &segmen
     return rewriteUserPrompt(bundle.requestText, bundle.authorInput, segment);
 }
 
-PromptTexts buildExpressionPrompt(
+engines::ChatPrompt buildExpressionPrompt(
     const QString &expression, const QString &languageCode, bool literal)
 {
     const QString source
@@ -257,7 +257,7 @@ PromptTexts buildExpressionPrompt(
         "Keep the form of the passage exactly as written: an imperative stays an imperative, a "
         "question stays a question, and no word is added or dropped unless it is wrong. ");
 
-    PromptTexts prompt;
+    engines::ChatPrompt prompt;
     if (literal) {
         prompt.system = QStringLiteral("You are a linguist. Give the ") + target
             + QStringLiteral(" wording of the quoted expression. Preserve its meaning and speech "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/engine.h"
 #include "pipeline/author_input.h"
 #include "pipeline/languages.h"
 #include "pipeline/output_target.h"
@@ -17,14 +18,6 @@ namespace velkarion::pipeline {
 enum class WritingTask { Rewrite, Compose };
 // "rewrite" or "compose", as records write it.
 QString writingTaskName(WritingTask task);
-
-// A system text and a user text, as sent to a model.
-struct PromptTexts
-{
-    QString system;
-    QString user;
-    bool operator==(const PromptTexts &) const = default;
-};
 
 // One lane's built prompts for one run.
 struct PromptBundle
@@ -67,7 +60,7 @@ PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &langu
 // The rewrite user prompt of the bundle around one segment of the text.
 QString buildSegmentUserPrompt(const PromptBundle &bundle, const QString &segment);
 // The prompt that corrects or translates one short expression on its own ("en" or "ko" target).
-PromptTexts buildExpressionPrompt(
+engines::ChatPrompt buildExpressionPrompt(
     const QString &expression, const QString &languageCode, bool literal);
 
 // A rewrite into English or Korean of a text that opens with an instruction head runs segment by

@@ -1,3 +1,4 @@
+#include "engines/engine.h"
 #include "pipeline/output_cleanup.h"
 
 #include "test_support.h"
@@ -73,29 +74,29 @@ TEST(LayoutStatus, FirstApplicableConditionWins)
     }
 }
 
-// The members of a lane result the layout step reads and writes.
-struct LaneResult
-{
-    QString text;
-    std::optional<QString> error;
-    std::optional<QString> finishReason;
-    bool refused = false;
-    bool truncated = false;
-    std::optional<QString> layoutStatus = QString("stale");
-};
-
 TEST(LayoutStep, RestoresOnlyWhenNoStatusApplies)
 {
+    using velkarion::engines::GenerationResult;
     const QString request = "First line.\nSecond line.";
-    LaneResult ok { "First line. Second line.", std::nullopt, QString("stop") };
+    GenerationResult ok;
+    ok.text = "First line. Second line.";
+    ok.finishReason = "stop";
+    ok.layoutStatus = "stale";
     applyLayoutStep(ok, PromptBundle {}, request);
     EXPECT_EQ(ok.layoutStatus, std::nullopt);
     EXPECT_EQ(ok.text, "First line.\nSecond line.");
 
-    LaneResult cut { "First line. Second", std::nullopt, QString("length") };
+    GenerationResult cut;
+    cut.text = "First line. Second";
+    cut.finishReason = "length";
     applyLayoutStep(cut, PromptBundle {}, request);
     EXPECT_EQ(cut.layoutStatus, "incomplete");
     EXPECT_EQ(cut.text, "First line. Second");
+
+    GenerationResult failed;
+    failed.error = "cancelled";
+    applyLayoutStep(failed, PromptBundle {}, request);
+    EXPECT_EQ(failed.layoutStatus, "generation_error");
 }
 
 TEST(CodeLike, FencesTabsIndentsBracesAndTables)

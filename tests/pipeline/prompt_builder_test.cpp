@@ -397,14 +397,16 @@ TEST(ExpressionPrompt, ThreeForms)
     const QString form = "Keep the form of the passage exactly as written: an imperative stays an "
                          "imperative, a question stays a question, and no word is added or "
                          "dropped unless it is wrong. ";
-    const PromptTexts literal = buildExpressionPrompt("이거 고쳐 줘", "en", true);
+    const velkarion::engines::ChatPrompt literal
+        = buildExpressionPrompt("이거 고쳐 줘", "en", true);
     EXPECT_EQ(literal.system,
         "You are a linguist. Give the English wording of the quoted "
         "expression. Preserve its meaning and speech act. "
             + form + "Return only the English expression.");
     EXPECT_EQ(literal.user, "Expression: \"이거 고쳐 줘\"");
 
-    const PromptTexts proofreader = buildExpressionPrompt("이거 고쳐 줘", "ko", false);
+    const velkarion::engines::ChatPrompt proofreader
+        = buildExpressionPrompt("이거 고쳐 줘", "ko", false);
     EXPECT_EQ(proofreader.system,
         "You are a proofreader for a book about writing. Correct grammar, spelling and idiom "
         "in the quoted passage. Preserve every part of its meaning. Keep the form of the "
@@ -413,7 +415,8 @@ TEST(ExpressionPrompt, ThreeForms)
         "corrected passage, without surrounding quotation marks.");
     EXPECT_EQ(proofreader.user, "\"이거 고쳐 줘\"");
 
-    const PromptTexts dictionary = buildExpressionPrompt("say \"fix\\this\"", "ko", false);
+    const velkarion::engines::ChatPrompt dictionary
+        = buildExpressionPrompt("say \"fix\\this\"", "ko", false);
     EXPECT_EQ(dictionary.system,
         "You are a English-Korean dictionary. Give the Korean translation of the quoted "
         "expression, preserving its entire meaning. "
