@@ -21,7 +21,9 @@ namespace velkarion::pipeline {
 //   in
 //     ECMAScript; `\p{…}` is a property escape in Unicode mode and a plain `p` otherwise.
 // A leading "(?i)" is not part of the pattern: it is removed and turns on IgnoreCase.
-// Look-behind must have a fixed length (a PCRE2 limit); a pattern that breaks it is invalid.
+// Known differences, none of which the pipeline's patterns meet: look-behind must have a fixed
+// length (a PCRE2 limit; such a pattern is invalid and never matches), and outside Unicode mode
+// a surrogate pair is still one character to `.` and to classes.
 // Offsets and lengths are UTF-16 code units. Values are cheap to copy and safe to share across
 // threads once built.
 // A text prepared once for many searches. PCRE2 validates a subject's UTF-16 on every call and
