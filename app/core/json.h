@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -26,10 +27,11 @@ QByteArray encodeJsonCompact(const Json &value);
 
 // Decodes UTF-8 JSON; nullopt when the text is not JSON, with the byte offset of the fault in
 // `errorAt` when given. Never throws.
-std::optional<Json> decodeJson(const QByteArray &utf8, std::size_t *errorAt = nullptr);
+std::optional<Json> decodeJson(QByteArrayView utf8, std::size_t *errorAt = nullptr);
 
-// True when the bytes are well-formed UTF-8.
-bool isValidUtf8(const QByteArray &bytes);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond
+// U+10FFFF).
+bool isValidUtf8(QByteArrayView bytes);
 
 // The value as text when it is a JSON string.
 std::optional<QString> stringValue(const Json &value);

@@ -9,7 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
+#include <cctype>
 #include <QTimer>
 #include <QUrl>
 
@@ -87,9 +87,11 @@ public:
         m_overall.start(timings.overall);
         m_cancelId = m_token.onCancel([this] { closeClient(); });
         m_idle.setSingleShot(true);
-        connect(&m_idle, &QTimer::timeout, this, &StreamCall::timeOut);
+        connect(&m_idle, &QTimer::timeout, this, &StreamCall::idleCheck);
         // Until the headers arrive the idle limit is also the connection limit.
-        m_idle.start(std::max(timings.idle, timings.connect));
+        m_idleLimit = std::max(timings.idle, timings.connect);
+        m_progress.start();
+        m_idle.start(m_idleLimit);
 
         if (m_token.isCancelled())
             return finish();
@@ -99,6 +101,9 @@ public:
                              QNetworkRequest::ManualRedirectPolicy);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         request.setRawHeader("content-type", "application/json; charset=utf-8");
+        // A compressed event stream reaches us in the compressor's blocks, not as the model
+        // writes it; fragments must arrive at once.
+        request.setRawHeader("Accept-Encoding", "identity");
         if (!m_client.apiKey().isEmpty())
             request.setRawHeader("Authorization", "Bearer " + m_client.apiKey().toUtf8());
         m_reply.reset(m_manager->post(request, m_body));
@@ -121,6 +126,19 @@ private:
             finish();
     }
 
+    // Re-arming a timer for every line costs more than reading the line; the timer instead
+    // checks, when it fires, whether there was progress since, and waits the rest.
+    void progress() { m_progress.restart(); }
+
+    void idleCheck()
+    {
+        const auto quiet = std::chrono::milliseconds(m_progress.elapsed());
+        if (quiet < m_idleLimit)
+            m_idle.start(m_idleLimit - quiet);
+        else
+            timeOut();
+    }
+
     void timeOut()
     {
         m_timedOut = true;
@@ -136,7 +154,8 @@ private:
             return false;
         m_status = status.toInt();
         m_phase = m_status == 200 ? Phase::Stream : Phase::ErrorBody;
-        m_idle.start(engineTimings().idle);
+        m_idleLimit = engineTimings().idle;
+        progress();
         return true;
     }
 
@@ -157,10 +176,12 @@ private:
             return;
         }
         m_buffer += m_reply->readAll();
+        const QByteArrayView buffer(m_buffer);
         qsizetype start = 0;
-        for (qsizetype end; !m_done && (end = m_buffer.indexOf('\n', start)) >= 0; start = end + 1)
-            handleLine(m_buffer.mid(start, end - start));
-        m_buffer.remove(0, start);
+        for (qsizetype end; !m_done && (end = buffer.indexOf('\n', start)) >= 0; start = end + 1)
+            handleLine(buffer.sliced(start, end - start));
+        if (!m_done)
+            m_buffer.remove(0, start);
     }
 
     void onFinished()
@@ -202,9 +223,9 @@ private:
             m_reply->abort();
     }
 
-    void handleLine(QByteArray line)
+    void handleLine(QByteArrayView line)
     {
-        m_idle.start(engineTimings().idle);
+        progress();
         try {
             if (m_token.isCancelled())
                 throw StreamFailure{QStringLiteral("cancelled")};
@@ -215,28 +236,35 @@ private:
         }
     }
 
-    void processLine(QByteArray line)
+    void processLine(QByteArrayView line)
     {
         if (line.endsWith('\r'))
             line.chop(1);
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder.decode(line);
-        if (decoder.hasError())
+        if (!core::isValidUtf8(line))
             throw StreamFailure{QStringLiteral("Malformed UTF-8 in the response")};
-        if (!text.startsWith(QLatin1String("data:")))
+        if (!line.startsWith("data:"))
             return;
-        qsizetype from = 5;
-        while (from < text.size() && text.at(from).isSpace())
-            ++from;
-        const QString rest = text.mid(from);
-        if (rest == QLatin1String("[DONE]")) {
+        QByteArrayView rest = line.sliced(5);
+        while (!rest.isEmpty() && std::isspace(static_cast<unsigned char>(rest.front())))
+            rest = rest.sliced(1);
+        if (!rest.isEmpty() && static_cast<unsigned char>(rest.front()) >= 0x80) {
+            // Rare: white space outside ASCII before the payload.
+            const QString trimmed = QString::fromUtf8(rest).trimmed();
+            return processPayload(trimmed.toUtf8());
+        }
+        processPayload(rest);
+    }
+
+    void processPayload(QByteArrayView rest)
+    {
+        if (rest == "[DONE]") {
             m_sawDone = true;
             endOfStream();
             return;
         }
-        const std::optional<Json> value = core::decodeJson(rest.toUtf8());
+        const std::optional<Json> value = core::decodeJson(rest);
         if (!value || !value->is_object())
-            throw StreamFailure{QStringLiteral("Malformed event data: ") + rest.left(120)};
+            throw StreamFailure{QStringLiteral("Malformed event data: ") + QString::fromUtf8(rest.first(std::min<qsizetype>(rest.size(), 120)))};
         if (const auto error = value->find("error"); error != value->end() && !error->is_null())
             throw StreamFailure{httpErrorText(std::nullopt, *error)};
         const auto choices = value->find("choices");
@@ -308,6 +336,8 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_manager;
     std::unique_ptr<QNetworkReply, DeleteLater> m_reply;
     QTimer m_idle;
+    QElapsedTimer m_progress;
+    std::chrono::milliseconds m_idleLimit{0};
     QTimer m_overall;
     CancelToken::CallbackId m_cancelId = 0;
     Phase m_phase = Phase::Headers;

@@ -119,3 +119,26 @@ TEST(Ulid, Validation)
     for (const Case &c : cases)
         EXPECT_EQ(Ulid::isValid(QString::fromUtf8(c.id)), c.valid) << c.id;
 }
+
+TEST(JsonFile, Utf8Validation)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain ascii", true},
+        {"한국어 ✓ \xF0\x9F\x98\x80", true}, // 2-, 3- and 4-byte forms
+        {"\xF4\x8F\xBF\xBF", true},          // U+10FFFF
+        {"\x80", false},                     // stray continuation byte
+        {"\xC0\xAF", false},                 // overlong '/'
+        {"\xE0\x80\xAF", false},             // overlong, 3 bytes
+        {"\xED\xA0\x80", false},             // surrogate
+        {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
+        {"ok \xE2\x82", false},              // cut short
+        {"\xFF", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes.toHex().constData();
+}
