@@ -114,14 +114,13 @@ char16_t asciiLower(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-bool equalsIgnoringAsciiCase(QStringView text, qsizetype at, QStringView word)
+// Lower-cases ASCII letters only, so every offset stays where it was.
+QString asciiLowered(const QString &text)
 {
-    if (at + word.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i)
-        if (asciiLower(text[at + i].unicode()) != asciiLower(word[i].unicode()))
-            return false;
-    return true;
+    QString out = text;
+    for (QChar &c : out)
+        c = QChar(asciiLower(c.unicode()));
+    return out;
 }
 
 // Finds the case-insensitive pattern "\b" first "\s+" second "\b" in the output, for words made
@@ -132,40 +131,41 @@ bool equalsIgnoringAsciiCase(QStringView text, qsizetype at, QStringView word)
 class AnchorFinder
 {
 public:
-    explicit AnchorFinder(const QString &output)
-        : m_text(output)
+    // `lowered` is the output with ASCII letters lower-cased; it must outlive the finder.
+    explicit AnchorFinder(const QString &lowered)
+        : m_text(lowered)
     {
-        const qsizetype n = output.size();
+        const qsizetype n = lowered.size();
         for (qsizetype at = 0; at < n; ++at) {
-            if (!isAsciiWordChar(output[at].unicode())
-                || (at > 0 && isAsciiWordChar(output[at - 1].unicode())))
+            if (!isAsciiWordChar(lowered[at].unicode())
+                || (at > 0 && isAsciiWordChar(lowered[at - 1].unicode())))
                 continue;
             qsizetype end = at;
-            while (end < n && !isEcmaSpace(output[end].unicode()))
+            while (end < n && !isEcmaSpace(lowered[end].unicode()))
                 ++end;
-            QString key = output.mid(at, end - at);
-            for (QChar &c : key)
-                c = QChar(asciiLower(c.unicode()));
-            m_starts[key].append(at);
+            // Positions inside this run are visited too: "bar" in "foo-bar" starts a word.
+            m_starts[QStringView(lowered).mid(at, end - at)].append(at);
         }
     }
 
-    Anchor find(QStringView first, QStringView second) const
+    Anchor find(const QString &first, const QString &second) const
     {
-        QString key = first.toString();
-        for (QChar &c : key)
-            c = QChar(asciiLower(c.unicode()));
+        const QString firstKey = asciiLowered(first);
+        const QString secondKey = asciiLowered(second);
         Anchor anchor;
+        const auto it = m_starts.constFind(QStringView(firstKey));
+        if (it == m_starts.constEnd())
+            return anchor;
         qsizetype searchFrom = 0;
-        for (const qsizetype at : m_starts.value(key)) {
+        for (const qsizetype at : *it) {
             if (at < searchFrom)
                 continue;
-            qsizetype pos = at + first.size();
+            qsizetype pos = at + firstKey.size();
             const qsizetype spaceStart = pos;
             while (pos < m_text.size() && isEcmaSpace(m_text[pos].unicode()))
                 ++pos;
-            const qsizetype end = pos + second.size();
-            if (pos == spaceStart || !equalsIgnoringAsciiCase(m_text, pos, second)
+            const qsizetype end = pos + secondKey.size();
+            if (pos == spaceStart || QStringView(m_text).mid(pos, secondKey.size()) != secondKey
                 || (end < m_text.size() && isAsciiWordChar(m_text[end].unicode())))
                 continue;
             if (anchor.count++ == 0)
@@ -177,7 +177,7 @@ public:
 
 private:
     const QString &m_text;
-    QHash<QString, QList<qsizetype>> m_starts;
+    QHash<QStringView, QList<qsizetype>> m_starts;
 };
 
 std::optional<Edits> sentenceAlignedEdits(const QString &input, const QString &output,
@@ -206,8 +206,10 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
 {
     static const QString gapEnders = QString::fromUtf16(u".!?:;。！？");
     static const EcmaRegex wordPattern = pattern(u"[A-Za-z]+(?:['’][A-Za-z]+)?");
-    const QString lowerOutput = output.toLower();
-    const AnchorFinder anchors(output);
+    // A full lower-casing may change the length (U+0130 becomes two code units) and with it every
+    // offset; the words compared are ASCII, so ASCII lower-casing is all that is needed.
+    const QString lowerOutput = asciiLowered(output);
+    const AnchorFinder anchors(lowerOutput);
     Edits edits;
     qsizetype previousAnchor = -1;
     for (qsizetype i = 1; i < inLines.size(); ++i) {
@@ -219,7 +221,7 @@ std::optional<Edits> anchoredEdits(const QString &input, const QString &output,
             = wordPattern.match(line, firstWord.capturedEnd(0));
         if (!secondWord.hasMatch())
             return std::nullopt;
-        const Anchor anchor = anchors.find(firstWord.capturedView(0), secondWord.capturedView(0));
+        const Anchor anchor = anchors.find(firstWord.captured(0), secondWord.captured(0));
         if (anchor.count != 1)
             return std::nullopt;
         qsizetype gapStart = anchor.start;
@@ -318,7 +320,30 @@ bool isCodeLike(const QString &text)
     static const EcmaRegex loneBracket
         = pattern(u"^\\s*[{}\\[\\]]\\s*[,;]?\\s*$", EcmaRegex::Multiline);
     static const EcmaRegex tableRow = pattern(u"^\\s*\\|.*\\|\\s*$", EcmaRegex::Multiline);
-    return indented.test(text) || loneBracket.test(text) || tableRow.test(text);
+    // Each pattern needs a character most prose lacks; without it the search is skipped.
+    bool doubleSpace = false;
+    bool bracket = false;
+    bool pipe = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        switch (text[i].unicode()) {
+        case u' ':
+            doubleSpace = doubleSpace || (i > 0 && text[i - 1] == u' ');
+            break;
+        case u'{':
+        case u'}':
+        case u'[':
+        case u']':
+            bracket = true;
+            break;
+        case u'|':
+            pipe = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return (doubleSpace && indented.test(text)) || (bracket && loneBracket.test(text))
+        || (pipe && tableRow.test(text));
 }
 
 QList<TextRange> lineRanges(const QString &text)
@@ -351,9 +376,20 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         QStringLiteral("ms"), QStringLiteral("dr"), QStringLiteral("prof"), QStringLiteral("sr"),
         QStringLiteral("jr"), QStringLiteral("e.g"), QStringLiteral("i.e"), QStringLiteral("vs"),
         QStringLiteral("etc") };
-    static const QString punctuationMarks = QString::fromUtf16(u".!?。！？");
-    if (std::none_of(
-            text.cbegin(), text.cend(), [](QChar c) { return punctuationMarks.contains(c); }))
+    const auto isSentencePunctuation = [](QChar c) {
+        switch (c.unicode()) {
+        case u'.':
+        case u'!':
+        case u'?':
+        case u'\u3002': // 。
+        case u'\uFF01': // ！
+        case u'\uFF1F': // ？
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (std::none_of(text.cbegin(), text.cend(), isSentencePunctuation))
         return {};
     QList<TextRange> protectedRanges;
     static const EcmaRegex protectedPattern = pattern(u"`[^`]*`|https?://\\S+");

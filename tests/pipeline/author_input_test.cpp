@@ -88,6 +88,11 @@ struct ReanchorCase
     std::optional<int> newStart; // nullopt: detached
 };
 
+void PrintTo(const ReanchorCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class Reanchor : public testing::TestWithParam<ReanchorCase>
 {
 };

@@ -50,6 +50,11 @@ struct HeadCase
     std::optional<InstructionSplit> expected;
 };
 
+void PrintTo(const HeadCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class InstructionHead : public testing::TestWithParam<HeadCase>
 {
 };

@@ -17,6 +17,11 @@ struct FirstMatchCase
     std::optional<QString> expected; // the whole first match; nullopt: no match
 };
 
+void PrintTo(const FirstMatchCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class EcmaFirstMatch : public testing::TestWithParam<FirstMatchCase>
 {
 };

@@ -196,6 +196,11 @@ struct LayoutCase
     QString expected;
 };
 
+void PrintTo(const LayoutCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class RestoreLayout : public testing::TestWithParam<LayoutCase>
 {
 };
@@ -227,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RestoreLayout,
         LayoutCase { "AnchoredAfterColon", "Thanks for the update:\nplease send the report today",
             "Thanks for the update: please send the report today.",
             "Thanks for the update:\nplease send the report today." },
+        LayoutCase { "AnchoredTwiceOnceAfterHyphen", "Status update:\nbar baz today",
+            "Status update: bar baz today, foo-bar baz",
+            "Status update: bar baz today, foo-bar baz" },
         LayoutCase { "AnchoredTwice", "Status update:\nwe ship today",
             "Status update: we ship today, we ship tomorrow",
             "Status update: we ship today, we ship tomorrow" },

@@ -16,6 +16,11 @@ struct ConversionCase
     QString plain; // text format
 };
 
+void PrintTo(const ConversionCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 class ConvertForTarget : public testing::TestWithParam<ConversionCase>
 {
 };
