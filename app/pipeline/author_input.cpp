@@ -133,6 +133,31 @@ AuthorInput reanchorNotes(const AuthorInput &input, const QString &oldText, cons
     return result;
 }
 
+QString termKey(const QString &term)
+{
+    return QStringLiteral("term:") + term;
+}
+
+QString noteKey(const AuthorNote &note, qsizetype index)
+{
+    return QStringLiteral("note:") + (note.id.isEmpty() ? QString::number(index) : note.id);
+}
+
+QList<HighlightRange> highlightRanges(const AuthorInput &input, const QString &text)
+{
+    QList<HighlightRange> ranges;
+    for (const QString &term : input.protectedTerms)
+        for (const QRegularExpressionMatch &m : compiledTermPattern(term).matches(text))
+            ranges.append(HighlightRange { m.capturedStart(0), m.capturedEnd(0), termKey(term) });
+    for (qsizetype i = 0; i < input.authorNotes.size(); ++i) {
+        const AuthorNote &note = input.authorNotes.at(i);
+        if (note.detached || note.isWholeText() || note.start < 0 || note.end() > text.size())
+            continue;
+        ranges.append(HighlightRange { note.start, note.end(), noteKey(note, i) });
+    }
+    return ranges;
+}
+
 Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,
     const std::optional<QString> &inputHashAtGuidance)
 {

@@ -63,6 +63,23 @@ core::Json authorInputJson(const AuthorInput &input);
 // one that would become glued to a neighbouring word, is detached.
 AuthorInput reanchorNotes(const AuthorInput &input, const QString &oldText, const QString &newText);
 
+// The panel's key of a term ("term:" and the term) and of a note ("note:" and its id, or its
+// index in the list when the id is empty).
+QString termKey(const QString &term);
+QString noteKey(const AuthorNote &note, qsizetype index);
+
+// A stretch of the input that belongs to a term or a note, in UTF-16 code units.
+struct HighlightRange
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    QString key;
+    bool operator==(const HighlightRange &) const = default;
+};
+// Every occurrence of each protected term, then the passage of each attached note that still
+// fits in the input.
+QList<HighlightRange> highlightRanges(const AuthorInput &input, const QString &text);
+
 // The record of the committed author input against the raw input; offsets are relative to the
 // trimmed input.
 core::Json guidanceSnapshot(const AuthorInput &committed, const QString &rawInput,

@@ -151,6 +151,20 @@ TEST(Reanchor, LeavesWholeTextDetachedAndReturnsSameValueWhenNothingMoves)
     EXPECT_EQ(reanchorNotes(still, oldText, oldText), still);
 }
 
+TEST(HighlightRanges, TermsEverywhereThenFittingAttachedPassages)
+{
+    AuthorNote detached = spanNote("d", "API", 0);
+    detached.detached = true;
+    const AuthorInput input { { "API", "SDK" },
+        { spanNote("", "launch", 8), spanNote("n2", "API", 0), detached,
+            AuthorNote { "w", "whole", {}, -1, false }, spanNote("far", "beyond", 40) },
+        {} };
+    const QString text = "API for launch of API2 and API.";
+    EXPECT_EQ(highlightRanges(input, text),
+        (QList<HighlightRange> { { 0, 3, "term:API" }, { 27, 30, "term:API" }, { 8, 14, "note:0" },
+            { 0, 3, "note:n2" } }));
+}
+
 TEST(GuidanceSnapshot, OffsetsRelativeToTrimmedInput)
 {
     const QString raw = "  Set the launch date soon\n";
