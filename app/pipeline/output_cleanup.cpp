@@ -85,7 +85,8 @@ QStringList piecesAt(const QString &text, const QList<qsizetype> &boundaries)
     return pieces;
 }
 
-// Steps 3 to 5 of restoring the layout: the edits, or nullopt when the output must stay as it is.
+// The three ways of restoring the layout (same line count, sentence-aligned, anchored) each give
+// the edits, or nullopt when the output must stay as it is.
 std::optional<Edits> sameLineCountEdits(const QString &input, const QString &output,
     const QList<TextRange> &inLines, const QList<TextRange> &outLines, const QString &lineBreak)
 {
