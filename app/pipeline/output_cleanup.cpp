@@ -284,6 +284,13 @@ QString cleanForDisplay(const QString &raw)
     return text;
 }
 
+QString displayText(const engines::GenerationResult &result)
+{
+    if (result.error || result.refused)
+        return QString();
+    return cleanForDisplay(result.text);
+}
+
 std::optional<QString> layoutStatusFor(
     const LayoutFacts &facts, const PromptBundle &bundle, const QString &requestText)
 {

@@ -35,6 +35,9 @@ inline constexpr qsizetype kMaxLayoutLength = 16000;
 // of wrapping quotes removed.
 QString cleanForDisplay(const QString &raw);
 
+// The text a finished lane shows: empty for an error or a refusal, else the cleaned output.
+QString displayText(const engines::GenerationResult &result);
+
 // What a finished lane result says about running the layout step; nullopt means it runs.
 struct LayoutFacts
 {

@@ -32,6 +32,18 @@ TEST(CleanForDisplay, RemovesReasoningFencesAndWrappingQuotes)
         EXPECT_EQ(cleanForDisplay(c.raw), c.shown) << c.raw.toStdString();
 }
 
+TEST(CleanForDisplay, ErrorsAndRefusalsShowNothing)
+{
+    velkarion::engines::GenerationResult result;
+    result.text = "<think>x</think>\"Hi\"";
+    EXPECT_EQ(displayText(result), "Hi");
+    result.refused = true;
+    EXPECT_EQ(displayText(result), "");
+    result.refused = false;
+    result.error = "too_long";
+    EXPECT_EQ(displayText(result), "");
+}
+
 TEST(LayoutStatus, FirstApplicableConditionWins)
 {
     const PromptBundle rewrite;
