@@ -393,6 +393,12 @@ bool hasLoneSurrogate(QStringView text)
 {
     const char16_t *const units = text.utf16();
     const qsizetype n = text.size();
+    // Most texts hold no surrogate at all; a branch-free pass the compiler can vectorise says so.
+    bool anySurrogate = false;
+    for (qsizetype i = 0; i < n; ++i)
+        anySurrogate |= (units[i] & 0xF800) == 0xD800;
+    if (!anySurrogate)
+        return false;
     for (qsizetype i = 0; i < n; ++i) {
         if ((units[i] & 0xF800) != 0xD800)
             continue; // not a surrogate: the common case, kept cheap

@@ -3,6 +3,7 @@
 #include "core/json.h"
 #include "pipeline/classification.h"
 #include "pipeline/ecma_regex.h"
+#include "pipeline/text_scanners.h"
 
 #include <QHash>
 #include <QSet>
@@ -384,36 +385,19 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         QStringLiteral("ms"), QStringLiteral("dr"), QStringLiteral("prof"), QStringLiteral("sr"),
         QStringLiteral("jr"), QStringLiteral("e.g"), QStringLiteral("i.e"), QStringLiteral("vs"),
         QStringLiteral("etc") };
-    const auto isSentencePunctuation = [](QChar c) {
-        switch (c.unicode()) {
-        case u'.':
-        case u'!':
-        case u'?':
-        case u'\u3002': // 。
-        case u'\uFF01': // ！
-        case u'\uFF1F': // ？
-            return true;
-        default:
-            return false;
-        }
-    };
-    if (std::none_of(text.cbegin(), text.cend(), isSentencePunctuation))
+    const QList<TextRange> marks = scan::sentencePunctuation(text);
+    if (marks.isEmpty())
         return {};
-    QList<TextRange> protectedRanges;
-    static const EcmaRegex protectedPattern = pattern(u"`[^`]*`|https?://\\S+");
-    if (text.contains(u'`') || text.contains(QLatin1String("http")))
-        for (const QRegularExpressionMatch &m : protectedPattern.matches(text))
-            protectedRanges.append(TextRange { m.capturedStart(0), m.capturedEnd(0) });
+    const QList<TextRange> protectedRanges = scan::protectedSpans(text);
 
     QList<qsizetype> boundaries;
-    static const EcmaRegex punctuation = pattern(u"[.!?。！？]+[\"'”’\\)\\]]*(?=\\s+\\S)");
     // Matches come in text order, so the protected range and the line start are tracked as the
     // scan moves on instead of being searched for again from the start.
     qsizetype nextRange = 0;
     qsizetype lineStart = 0;
     qsizetype scanned = 0;
-    for (const QRegularExpressionMatch &m : punctuation.matches(text)) {
-        const qsizetype start = m.capturedStart(0);
+    for (const TextRange &mark : marks) {
+        const qsizetype start = mark.start;
         while (nextRange < protectedRanges.size() && protectedRanges[nextRange].end <= start)
             ++nextRange;
         if (nextRange < protectedRanges.size() && protectedRanges[nextRange].start <= start)
@@ -434,36 +418,22 @@ QList<qsizetype> sentenceBoundaries(const QString &text)
         if (token.size() == 1 && start > 0 && text[start - 1].unicode() >= u'A'
             && text[start - 1].unicode() <= u'Z')
             continue;
-        boundaries.append(m.capturedEnd(0));
+        boundaries.append(mark.end);
     }
     return boundaries;
 }
 
 bool sameProtectedTokens(const QString &first, const QString &second)
 {
-    static const EcmaRegex tokenPattern = pattern(u"`[^`]+`|\\b\\d+(?:\\.\\d+)?\\b|"
-                                                  u"\\b[A-Za-z]+(?:[A-Z][a-z]+){1,}\\b|"
-                                                  u"\\b[A-Za-z]+_[A-Za-z_]+\\b");
-    static const EcmaRegex numberPattern = pattern(u"\\b\\d+(?:\\.\\d+)?\\b");
-    // Every token holds a backtick, a digit, an underscore or an upper-case letter after a
-    // letter; a text with none of them has no tokens, and most lines of prose are such texts.
-    bool mayHaveTokens = false;
-    for (qsizetype i = 0; i < first.size() && !mayHaveTokens; ++i) {
-        const QChar c = first[i];
-        mayHaveTokens = c == u'`' || c == u'_' || isAsciiDigit(c)
-            || (c.unicode() >= u'A' && c.unicode() <= u'Z' && i > 0 && isAsciiLetter(first[i - 1]));
-    }
-    if (!mayHaveTokens)
-        return true;
-    std::optional<QStringList> secondNumbers; // computed on first need
-    for (const QRegularExpressionMatch &m : tokenPattern.matches(first)) {
-        const QStringView token = m.capturedView(0);
+    std::optional<QList<QStringView>> secondNumbers; // computed on first need
+    for (const TextRange &range : scan::protectedTokens(first)) {
+        const QStringView token = QStringView(first).mid(range.start, range.end - range.start);
         bool occurs = false;
         if (isAsciiDigit(token.front())) {
             if (!secondNumbers) {
                 secondNumbers.emplace();
-                for (const QRegularExpressionMatch &n : numberPattern.matches(second))
-                    secondNumbers->append(n.captured(0));
+                for (const TextRange &n : scan::numbers(second))
+                    secondNumbers->append(QStringView(second).mid(n.start, n.end - n.start));
             }
             occurs = secondNumbers->contains(token);
         } else if (token.front() == u'`') {
