@@ -1,5 +1,7 @@
 // Text functions of the pipeline on inputs of 16 000 UTF-16 code units, the largest text the
 // layout step accepts. Each should take well under 2 ms.
+//   cmake -B build -DVELKARION_BUILD_BENCH=ON && cmake --build build --target pipeline_bench
+//   build/bench/pipeline/pipeline_bench --benchmark_repetitions=5
 
 #include "pipeline/author_input.h"
 #include "pipeline/classification.h"
