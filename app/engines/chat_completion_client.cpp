@@ -1,15 +1,14 @@
 #include "engines/chat_completion_client.h"
 
 #include "engines/engine_timings.h"
+#include "engines/http_exchange.h"
 #include "engines/http_get.h"
 #include "engines/system_model_engine.h"
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <cctype>
+#include <limits>
 #include <QTimer>
 #include <QUrl>
 
@@ -65,9 +64,9 @@ public:
     ~StreamCall() override
     {
         m_token.removeCallback(m_cancelId);
-        if (m_reply) {
-            m_reply->disconnect(this);
-            m_reply->abort();
+        if (m_exchange) {
+            m_exchange->disconnect(this);
+            m_exchange->abort();
         }
     }
 
@@ -77,8 +76,6 @@ public:
     {
         const EngineTimings &timings = engineTimings();
         const QUrl url(m_client.chatUrl());
-        m_manager = makeNetworkManager(url);
-        m_manager->setTransferTimeout(0);
 
         m_overall.setSingleShot(true);
         m_overall.setTimerType(Qt::PreciseTimer);
@@ -96,20 +93,16 @@ public:
         if (m_token.isCancelled())
             return finish();
 
-        QNetworkRequest request(url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        request.setRawHeader("content-type", "application/json; charset=utf-8");
-        // A compressed event stream reaches us in the compressor's blocks, not as the model
-        // writes it; fragments must arrive at once.
-        request.setRawHeader("Accept-Encoding", "identity");
+        QList<HttpExchange::Header> headers{{"content-type", "application/json; charset=utf-8"},
+                                            // A compressed event stream reaches us in the
+                                            // compressor's blocks, not as the model writes it.
+                                            {"Accept-Encoding", "identity"}};
         if (!m_client.apiKey().isEmpty())
-            request.setRawHeader("Authorization", "Bearer " + m_client.apiKey().toUtf8());
-        m_reply.reset(m_manager->post(request, m_body));
-        connect(m_reply.get(), &QNetworkReply::metaDataChanged, this, &StreamCall::onHeaders);
-        connect(m_reply.get(), &QNetworkReply::readyRead, this, &StreamCall::onReadyRead);
-        connect(m_reply.get(), &QNetworkReply::finished, this, &StreamCall::onFinished);
+            headers.append({"Authorization", "Bearer " + m_client.apiKey().toUtf8()});
+        m_exchange.reset(HttpExchange::post(url, headers, m_body).release());
+        connect(m_exchange.get(), &HttpExchange::headersReceived, this, &StreamCall::onHeaders);
+        connect(m_exchange.get(), &HttpExchange::bytesReady, this, &StreamCall::onReadyRead);
+        connect(m_exchange.get(), &HttpExchange::finished, this, &StreamCall::onFinished);
     }
 
 Q_SIGNALS:
@@ -120,8 +113,9 @@ private:
 
     void closeClient()
     {
-        if (m_reply && !m_reply->isFinished())
-            m_reply->abort();
+        m_closing = true;
+        if (m_exchange && !m_exchange->isFinished())
+            m_exchange->abort();
         else
             finish();
     }
@@ -149,10 +143,10 @@ private:
     {
         if (m_phase != Phase::Headers)
             return true;
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
+        const std::optional<int> status = m_exchange->status();
+        if (!status)
             return false;
-        m_status = status.toInt();
+        m_status = *status;
         m_phase = m_status == 200 ? Phase::Stream : Phase::ErrorBody;
         m_idleLimit = engineTimings().idle;
         progress();
@@ -167,15 +161,15 @@ private:
 
     void onReadyRead()
     {
-        if (m_done || !headersKnown())
+        if (m_done || m_closing || !headersKnown())
             return;
         if (m_phase == Phase::ErrorBody) {
-            m_buffer += m_reply->read(kErrorBodyLimit - m_buffer.size());
+            m_buffer += m_exchange->read(kErrorBodyLimit - m_buffer.size());
             if (m_buffer.size() >= kErrorBodyLimit)
                 failWithErrorBody();
             return;
         }
-        m_buffer += m_reply->readAll();
+        m_buffer += m_exchange->read(std::numeric_limits<qint64>::max());
         const QByteArrayView buffer(m_buffer);
         qsizetype start = 0;
         for (qsizetype end; !m_done && (end = buffer.indexOf('\n', start)) >= 0; start = end + 1)
@@ -188,19 +182,19 @@ private:
     {
         if (m_done)
             return;
-        if (!headersKnown() || m_reply->error() == QNetworkReply::OperationCanceledError) {
-            m_failure = m_reply->errorString();
+        if (!headersKnown() || m_closing) {
+            m_failure = m_exchange->error().value_or(QStringLiteral("No response"));
             return finish();
         }
         if (m_phase == Phase::ErrorBody) {
-            m_buffer += m_reply->read(kErrorBodyLimit - m_buffer.size());
+            m_buffer += m_exchange->read(kErrorBodyLimit - m_buffer.size());
             return failWithErrorBody();
         }
         onReadyRead();
         if (m_done)
             return;
-        if (m_reply->error() != QNetworkReply::NoError) {
-            m_failure = m_reply->errorString();
+        if (const std::optional<QString> error = m_exchange->error()) {
+            m_failure = *error;
             return finish();
         }
         if (!m_buffer.isEmpty())
@@ -219,8 +213,8 @@ private:
     void finishAndClose()
     {
         finish();
-        if (m_reply && !m_reply->isFinished())
-            m_reply->abort();
+        if (m_exchange && !m_exchange->isFinished())
+            m_exchange->abort();
     }
 
     void handleLine(QByteArrayView line)
@@ -333,8 +327,7 @@ private:
     GenerationResult &m_result;
     const QElapsedTimer &m_watch;
 
-    std::unique_ptr<QNetworkAccessManager> m_manager;
-    std::unique_ptr<QNetworkReply, DeleteLater> m_reply;
+    std::unique_ptr<HttpExchange, DeleteLater> m_exchange;
     QTimer m_idle;
     QElapsedTimer m_progress;
     std::chrono::milliseconds m_idleLimit{0};
@@ -346,6 +339,7 @@ private:
     bool m_sawDone = false;
     bool m_timedOut = false;
     bool m_done = false;
+    bool m_closing = false;
     std::optional<QString> m_failure;
 };
 

@@ -29,7 +29,7 @@ using namespace velkarion;
 namespace {
 
 constexpr int kFragments = 4000;
-constexpr int kRounds = 9;
+constexpr int kRounds = 25;
 
 double cpuSeconds()
 {

@@ -48,8 +48,18 @@ json readScript()
     if (path.empty())
         return json::object();
     std::ifstream in(path);
-    json script = json::parse(in, nullptr, false);
-    return script.is_object() ? script : json::object();
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Parsed again only when it changed, so a long script does not slow every answer down.
+    static std::mutex mutex;
+    static std::string lastText;
+    static json lastScript = json::object();
+    std::lock_guard lock(mutex);
+    if (text != lastText) {
+        json script = json::parse(text, nullptr, false);
+        lastScript = script.is_object() ? script : json::object();
+        lastText = text;
+    }
+    return lastScript;
 }
 
 std::mutex g_logMutex;
