@@ -69,11 +69,8 @@ AuthorInput effectiveAuthorInput(const AuthorInput &committed, const QString &ra
     return effective;
 }
 
-Json authorInputJson(const AuthorInput &input)
+Json authorNotesJson(const AuthorInput &input)
 {
-    Json terms = Json::array();
-    for (const QString &term : input.protectedTerms)
-        terms.push_back(toStd(term));
     Json notes = Json::array();
     for (const AuthorNote &note : input.authorNotes) {
         if (note.detached)
@@ -83,9 +80,17 @@ Json authorInputJson(const AuthorInput &input)
         entry["meaning"] = toStd(note.meaning);
         notes.push_back(std::move(entry));
     }
+    return notes;
+}
+
+Json authorInputJson(const AuthorInput &input)
+{
+    Json terms = Json::array();
+    for (const QString &term : input.protectedTerms)
+        terms.push_back(toStd(term));
     Json json = Json::object();
     json["protected_terms"] = std::move(terms);
-    json["author_notes"] = std::move(notes);
+    json["author_notes"] = authorNotesJson(input);
     json["editing_request"] = toStd(input.editingRequest.trimmed());
     return json;
 }

@@ -58,6 +58,8 @@ AuthorInput effectiveAuthorInput(const AuthorInput &committed, const QString &ra
 // {"protected_terms", "author_notes": [{"span_text", "meaning"}…] (attached notes only),
 //  "editing_request" (trimmed)}.
 core::Json authorInputJson(const AuthorInput &input);
+// The anchored notes as [{"span_text", "meaning"}]; detached notes are left out.
+core::Json authorNotesJson(const AuthorInput &input);
 
 // Moves the notes' passages along an edit from oldText to newText; a passage the edit touches, or
 // one that would become glued to a neighbouring word, is detached.

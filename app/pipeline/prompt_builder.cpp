@@ -98,20 +98,6 @@ QString rewriteUserPrompt(
     return user;
 }
 
-Json noteArray(const AuthorInput &input)
-{
-    Json notes = Json::array();
-    for (const AuthorNote &note : input.authorNotes) {
-        if (note.detached)
-            continue;
-        Json entry = Json::object();
-        entry["span_text"] = toStd(note.spanText);
-        entry["meaning"] = toStd(note.meaning);
-        notes.push_back(std::move(entry));
-    }
-    return notes;
-}
-
 Json termArray(const AuthorInput &input)
 {
     Json terms = Json::array();
@@ -200,7 +186,7 @@ PromptBundle buildComposePrompt(const QString &text, const OutputLanguage &langu
         reference["draft"] = toStd(revision->text);
         reference["revision_request"] = toStd(editingRequest);
     }
-    reference["author_notes"] = noteArray(authorInput);
+    reference["author_notes"] = authorNotesJson(authorInput);
     reference["protected_terms"] = termArray(authorInput);
 
     const QString toneLine = quality && revision ? QStringLiteral("Default tone: ") + description
