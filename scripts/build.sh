@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
 # Configures and builds Velkarion in build/ (shared by run.sh and test.sh).
+# Usage: scripts/build.sh [TARGET...]   (everything when no target is named)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-"$(dirname "$0")/deps.sh"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build build -j"$(nproc)"
+scripts/deps.sh
+if [[ ! -f build/CMakeCache.txt ]]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+fi
+targets=()
+for target in "$@"; do
+    targets+=(--target "$target")
+done
+cmake --build build -j"$(nproc)" "${targets[@]}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Velkarion.
+# Installs what is missing, builds the application, and starts Velkarion.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh
+scripts/build.sh velkarion
 exec build/app/velkarion "$@"

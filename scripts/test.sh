@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
+# Installs what is missing, builds everything, and runs every test through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/build.sh -DVELKARION_BUILD_TESTS=ON
+scripts/build.sh
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
