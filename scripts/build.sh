@@ -4,9 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-if [[ ! -f build/CMakeCache.txt ]]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-fi
+# Configure every time: it is quick, and new subsystem folders join the build only then.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
 targets=()
 for target in "$@"; do
     targets+=(--target "$target")
