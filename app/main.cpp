@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
 
     window.show();
     std::unique_ptr<engines::ServerSupervisor> supervisor;
-    // The theme mode is a preference, known once start-up has read them.
-    const auto startAndApplyTheme = [&]() -> QCoro::Task<void> {
+    // The theme mode and the lanes are known once start-up has read the preferences and config.
+    const auto startUp = [&]() -> QCoro::Task<void> {
         co_await lifecycle.start();
         if (lifecycle.stage() != core::AppLifecycle::Stage::Running)
             co_return;
@@ -51,6 +51,6 @@ int main(int argc, char *argv[])
         // Servers load in the background; the window is usable meanwhile.
         supervisor->startAll();
     };
-    startAndApplyTheme();
+    startUp();
     return app.exec();
 }
