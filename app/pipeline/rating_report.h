@@ -38,7 +38,8 @@ struct EndedRequest
 // {"ratings": [{"rating", "model_tag", "prompt_version"}…]} for the lanes rated up or down, in
 // display order; nothing when the user asked not to log, the source application is one of
 // `excludedApps` (compared exactly) or no lane is rated.
-std::optional<core::Json> ratingPayload(const EndedRequest &request, const QStringList &excludedApps);
+std::optional<core::Json> ratingPayload(
+    const EndedRequest &request, const QStringList &excludedApps);
 
 // Where reported events go; the event outbox implements it. Called on the UI thread; must not
 // block.
@@ -47,14 +48,15 @@ class EventSink
 public:
     virtual ~EventSink() = default;
     // A rating event: `id` is the request's id, `sourceApp` the application its input came from.
-    virtual void sendRating(const QString &id, const core::Json &payload, const QString &sourceApp) = 0;
+    virtual void sendRating(const QString &id, const core::Json &payload, const QString &sourceApp)
+        = 0;
 };
 
 // Drops every event: the sink to use while there is no outbox.
 class NullEventSink final : public EventSink
 {
 public:
-    void sendRating(const QString &, const core::Json &, const QString &) override {}
+    void sendRating(const QString &, const core::Json &, const QString &) override { }
 };
 
 // Sends the request's rating payload to the sink when there is one; true when it was sent.

@@ -52,13 +52,18 @@ Json compositionJson(const CompositionState &composition)
 
 QString sha256Hex(QByteArrayView bytes)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QString sha256Hex(const QString &text) { return sha256Hex(QByteArrayView(text.toUtf8())); }
+QString sha256Hex(const QString &text)
+{
+    return sha256Hex(QByteArrayView(text.toUtf8()));
+}
 
-QString laneId(qsizetype index) { return QString(QChar(char16_t(u'a' + index))); }
+QString laneId(qsizetype index)
+{
+    return QString(QChar(char16_t(u'a' + index)));
+}
 
 void DocumentIdentifiers::advance(const QString &inputSha256)
 {
@@ -71,7 +76,10 @@ void DocumentIdentifiers::advance(const QString &inputSha256)
     }
 }
 
-void DocumentIdentifiers::recorded(const QString &requestId) { parentRequestId = requestId; }
+void DocumentIdentifiers::recorded(const QString &requestId)
+{
+    parentRequestId = requestId;
+}
 
 RequestRecord buildRequestRecord(const RecordState &state, const QString &requestId,
     const QString &trigger, const QList<PromptBundle> &lanePrompts)
@@ -93,7 +101,8 @@ RequestRecord buildRequestRecord(const RecordState &state, const QString &reques
     provenance["source_revision"] = ids.sourceRevision;
     provenance["parent_request_id"] = optionalText(ids.parentRequestId);
     provenance["input_sha256"] = toStd(sha256Hex(input));
-    provenance["author_input_sha256"] = toStd(sha256Hex(QByteArrayView(core::encodeJsonCompact(authorInput))));
+    provenance["author_input_sha256"]
+        = toStd(sha256Hex(QByteArrayView(core::encodeJsonCompact(authorInput))));
     if (same) {
         provenance["base_system_sha256"] = toStd(sha256Hex(first.systemPrompt));
         provenance["base_user_sha256"] = toStd(sha256Hex(first.userPrompt));
@@ -136,7 +145,8 @@ RequestRecord buildRequestRecord(const RecordState &state, const QString &reques
     record["input_source"]
         = trigger == QLatin1String("hotkey") ? toStd(state.capture.inputSource) : "edit";
     record["capture_truncated"] = state.capture.captureTruncated;
-    record["left_lane"] = state.displayOrder.isEmpty() ? std::string() : toStd(state.displayOrder.constFirst());
+    record["left_lane"]
+        = state.displayOrder.isEmpty() ? std::string() : toStd(state.displayOrder.constFirst());
     Json layout = Json::array();
     for (const QString &id : state.displayOrder)
         layout.push_back(toStd(id));

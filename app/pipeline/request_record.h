@@ -75,7 +75,7 @@ struct CompositionState
 // shuffled.
 struct RecordState
 {
-    core::Micros startedAt{};
+    core::Micros startedAt {};
     QString machineId;
     CaptureInfo capture;
     QString rawInput; // as typed; the record holds it trimmed

@@ -19,20 +19,23 @@ using core::toStd;
 // 2026-12-15T08:10:12.345Z
 const core::Micros kStart { std::chrono::milliseconds(1797322212345) };
 
-std::string s(const QString &text) { return toStd(text); }
+std::string s(const QString &text)
+{
+    return toStd(text);
+}
 
 QList<PromptBundle> rewritePrompts(
     const QString &input, const QString &code, int level, int lanes, const AuthorInput &author = {})
 {
-    const PromptBundle bundle
-        = buildRewritePrompt(input.trimmed(), languageByCode(code), level, OutputTarget::Plain, author);
+    const PromptBundle bundle = buildRewritePrompt(
+        input.trimmed(), languageByCode(code), level, OutputTarget::Plain, author);
     return QList<PromptBundle>(lanes, bundle);
 }
 
 TEST(Sha256Hex, KnownDigestsOfUtf8Text)
 {
-    EXPECT_EQ(sha256Hex(QString()),
-        "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(
+        sha256Hex(QString()), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(sha256Hex(QStringLiteral("abc")),
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(sha256Hex(QStringLiteral("한국어")),
@@ -53,7 +56,8 @@ public:
     void capture(const QString &text, const QString &app)
     {
         m_ids.clear();
-        m_capture = CaptureInfo { text, QStringLiteral("uia"), app, app, QStringLiteral("Chat"), false };
+        m_capture
+            = CaptureInfo { text, QStringLiteral("uia"), app, app, QStringLiteral("Chat"), false };
         m_input = text;
     }
     RequestRecord run(const QString &trigger = QStringLiteral("edit"))
@@ -80,7 +84,10 @@ private:
     DocumentIdentifiers m_ids;
 };
 
-const Json &provenance(const RequestRecord &record) { return record.at("provenance"); }
+const Json &provenance(const RequestRecord &record)
+{
+    return record.at("provenance");
+}
 
 TEST(RequestRecordProvenance, FollowsTheDocumentAcrossRuns)
 {
@@ -204,8 +211,8 @@ TEST(RequestRecordPrompt, BoundaryModeRecordsTheSuffixedVersion)
 
 TEST(RequestRecordPrompt, NeedsALanePrompt)
 {
-    EXPECT_THROW(buildRequestRecord(rewriteState("x"), core::Ulid::create(), "edit", {}),
-        core::StateError);
+    EXPECT_THROW(
+        buildRequestRecord(rewriteState("x"), core::Ulid::create(), "edit", {}), core::StateError);
 }
 
 // Every key of a hotkey rewrite, in order, as the record's documentation lists them.
@@ -217,8 +224,8 @@ TEST(RequestRecordGolden, RewriteFromACapture)
         QStringLiteral("be brief") };
     const AuthorInput effective = effectiveAuthorInput(committed, raw);
     ASSERT_EQ(effective.protectedTerms, QStringList({ "QA" }));
-    const QList<PromptBundle> prompts = QList<PromptBundle>(3,
-        buildRewritePrompt(input, languageByCode("ko"), 3, OutputTarget::Slack, effective));
+    const QList<PromptBundle> prompts = QList<PromptBundle>(
+        3, buildRewritePrompt(input, languageByCode("ko"), 3, OutputTarget::Slack, effective));
     const QString hashAtGuidance = sha256Hex(input);
 
     RecordState state;
@@ -301,7 +308,8 @@ TEST(RequestRecordGolden, ComposeRevisionWithPromptsPerLane)
     const AuthorInput committed { {}, {}, QStringLiteral("make it warmer") };
     const core::Lane local { QLatin1String(kQualityComposeModelTag),
         core::EngineSpec::llamaServer("/models/a.gguf", 58940), std::nullopt };
-    const core::Lane system { QStringLiteral("apple-fm"), core::EngineSpec::system(), std::nullopt };
+    const core::Lane system { QStringLiteral("apple-fm"), core::EngineSpec::system(),
+        std::nullopt };
     QList<PromptBundle> prompts;
     for (const core::Lane &lane : { local, system })
         prompts.append(buildComposePrompt(raw, languageByCode("en"), 2, OutputTarget::Dm, committed,
@@ -471,7 +479,8 @@ TEST(RatingReport, WhenNothingIsSent)
         { "rated", "slack.exe", { "keepass.exe" }, false, { "up", "none" }, true },
         { "do not log", "slack.exe", {}, true, { "up", "down" }, false },
         { "excluded app", "keepass.exe", { "slack.exe", "keepass.exe" }, false, { "up" }, false },
-        { "exclusion is case-sensitive", "KeePass.exe", { "keepass.exe" }, false, { "down" }, true },
+        { "exclusion is case-sensitive", "KeePass.exe", { "keepass.exe" }, false, { "down" },
+            true },
         { "typed input", "", { "keepass.exe" }, false, { "down" }, true },
         { "no lane rated", "slack.exe", {}, false, { "none", "none" }, false },
         { "unknown rating", "slack.exe", {}, false, { "meh" }, false },
