@@ -186,14 +186,21 @@ TEST(RequestRecordAuthorInput, EmptyAuthorInputIsHashedButNotRecorded)
         "3df322cee78876ee810390460b5f1895d4105265bc388cb431e44a568fcc8e68");
 
     RecordState steered = rewriteState(input);
-    steered.effectiveAuthorInput.editingRequest = QStringLiteral("  keep it short ");
+    steered.effectiveAuthorInput.editingRequest = QStringLiteral("  짧게 써 주세요 ");
     steered.committedAuthorInput = steered.effectiveAuthorInput;
     const RequestRecord withRequest = buildRequestRecord(steered, core::Ulid::create(), "guidance",
         rewritePrompts(input, "en", 1, 1, steered.effectiveAuthorInput));
     EXPECT_EQ(withRequest.at("author_input"), authorInputJson(steered.effectiveAuthorInput));
+    // Non-ASCII is hashed as written, not escaped.
     EXPECT_EQ(provenance(withRequest).at("author_input_sha256"),
-        s(sha256Hex(QStringLiteral(
-            R"({"protected_terms":[],"author_notes":[],"editing_request":"keep it short"})"))));
+        "a9d2ca0bb18db096bf6ee7b79f1224ff5c9b09d1fa960f1f5a8b2318460686e6");
+}
+
+TEST(RequestRecordLanes, IdsFollowConfigurationOrder)
+{
+    EXPECT_EQ(laneId(0), "a");
+    EXPECT_EQ(laneId(1), "b");
+    EXPECT_EQ(laneId(25), "z");
 }
 
 TEST(RequestRecordPrompt, BoundaryModeRecordsTheSuffixedVersion)
