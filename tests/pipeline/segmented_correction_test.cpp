@@ -57,6 +57,7 @@ const Json kServerError = { { "status", 500 }, { "body", "" } };
 struct EngineProbe
 {
     int calls = 0;
+    qint64 totalMs = 0; // of every call, as the engine measured them
     std::function<void(int call, const CancelToken &, GenerationResult &)> onAnswer;
 };
 
@@ -67,6 +68,7 @@ QCoro::Task<GenerationResult> askServer(QString baseUrl, std::shared_ptr<EngineP
     engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
         baseUrl + QStringLiteral("/health"), QString(), QString(), true, 64);
     GenerationResult result = co_await client.complete(std::move(prompt), token, std::move(onText));
+    probe->totalMs += result.totalMs;
     if (probe->onAnswer)
         probe->onAnswer(call, token, result);
     co_return result;
@@ -212,12 +214,14 @@ TEST(ProtectedTermRun, RetriesOnceWhenAnAnswerLacksATerm)
             ? rewriteBundle(text, QStringLiteral("en"), terms)
             : buildComposePrompt(text, languageByCode("en"), 1, OutputTarget::Plain, terms,
                 std::nullopt, std::nullopt);
-        const LaneRun run
-            = runLane(bundle, text, serverEngine(server, std::make_shared<EngineProbe>()));
+        auto probe = std::make_shared<EngineProbe>();
+        const LaneRun run = runLane(bundle, text, serverEngine(server, probe));
 
         EXPECT_EQ(run.result.text, c.text);
         EXPECT_EQ(run.result.error, c.error);
         EXPECT_EQ(run.result.missingTerms, c.missingTerms);
+        // Whichever answer wins, the lane took as long as both calls.
+        EXPECT_EQ(run.result.totalMs, probe->totalMs);
         EXPECT_EQ(run.result.corrections, c.corrections) << run.result.corrections.dump();
         // Nothing streams while a retry is possible; a usable answer then arrives whole.
         EXPECT_EQ(run.shown, c.error ? QStringList() : QStringList { c.text });
@@ -259,8 +263,8 @@ TEST(SegmentedCorrection, OpeningClauseAndKoreanBodyCorrectedApart)
     // The clause comes back as a JSON string, as small models like to answer.
     FakeServer server(script(
         answers({ R"("Please fix this.")", "the meeting has been postponed to next week." })));
-    const LaneRun run
-        = runLane(bundle, text, serverEngine(server, std::make_shared<EngineProbe>()));
+    auto probe = std::make_shared<EngineProbe>();
+    const LaneRun run = runLane(bundle, text, serverEngine(server, probe));
 
     const QString joined
         = QStringLiteral("Please fix this: the meeting has been postponed to next week.");
@@ -269,6 +273,7 @@ TEST(SegmentedCorrection, OpeningClauseAndKoreanBodyCorrectedApart)
     EXPECT_EQ(run.result.finishReason, QStringLiteral("stop"));
     EXPECT_EQ(run.result.layoutStatus, QStringLiteral("single_line"));
     EXPECT_TRUE(run.result.firstTokenMs.has_value());
+    EXPECT_GE(run.result.totalMs, probe->totalMs);
     EXPECT_EQ(run.shown, QStringList { joined });
 
     const QList<ChatPrompt> sent = sentPrompts(server);
