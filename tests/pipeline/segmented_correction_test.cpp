@@ -419,6 +419,8 @@ TEST(SegmentedCorrection, FailuresFailTheWholeLane)
             {}, QStringLiteral("incomplete segment (length)"), {}, 1 },
         { "engine error", text, Json::array({ answer("Please fix this."), kServerError }), {},
             QStringLiteral("HTTP 500"), {}, 2 },
+        { "clause declined twice", text, answers({ "I can't do that.", "I'm sorry, no." }), {},
+            QStringLiteral("refusal in isolated segment"), {}, 2 },
         { "clause lost twice", text, answers({ "Sure, here you go.", "Here you go." }), {},
             QStringLiteral("opening clause lost during isolated correction"), {}, 2 },
         { "actor remains", text,
