@@ -1,1 +1,712 @@
-// Filled in by the work on the workspace controller.
+#include "pipeline/workspace_controller.h"
+
+#include "engines/chat_completion_client.h"
+
+#include "fake_server.h"
+#include "test_support.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velkarion;
+using namespace velkarion::pipeline;
+using namespace velkarion::test;
+using namespace std::chrono_literals;
+using core::Json;
+using engines::CancelToken;
+using engines::ChatPrompt;
+using engines::GenerationResult;
+using engines::LaneEngine;
+using engines::TextCallback;
+
+namespace {
+
+// A streamed answer in `pieces` fragments, `delayMs` apart.
+Json answer(const QString &text, int pieces = 2, int delayMs = 0)
+{
+    Json chunks = Json::array();
+    const QStringList words = text.split(QLatin1Char(' '));
+    const qsizetype per = std::max<qsizetype>(1, (words.size() + pieces - 1) / pieces);
+    for (qsizetype i = 0; i < words.size(); i += per) {
+        QString chunk = words.mid(i, per).join(QLatin1Char(' '));
+        if (i + per < words.size())
+            chunk += QLatin1Char(' ');
+        chunks.push_back(chunk.toStdString());
+    }
+    return { { "chunks", chunks }, { "finish_reason", "stop" }, { "delay_ms", delayMs } };
+}
+
+Json script(const Json &responses)
+{
+    return { { "responses", responses } };
+}
+
+QCoro::Task<GenerationResult> askServer(
+    QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
+{
+    engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
+        baseUrl + QStringLiteral("/health"), QString(), QString(), true, 256);
+    const GenerationResult result
+        = co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
+    co_return result;
+}
+
+// Every lane talks to the same fake server through the real chat client.
+engines::LaneEngineFactory serverEngines(const FakeServer &server)
+{
+    return [url = server.baseUrl()](const core::Lane &) -> LaneEngine {
+        return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
+            return askServer(url, std::move(prompt), std::move(token), std::move(onText));
+        };
+    };
+}
+
+// The user prompts the server received, oldest first.
+QStringList sentUserPrompts(const FakeServer &server)
+{
+    QStringList prompts;
+    for (const Json &entry : server.requests()) {
+        if (entry.value("path", "") != "/v1/chat/completions")
+            continue;
+        const Json body = *core::decodeJson(entry["body"].get<std::string>());
+        prompts << QString::fromStdString(body["messages"][1]["content"].get<std::string>());
+    }
+    return prompts;
+}
+
+class RecordingSink final : public EventSink
+{
+public:
+    struct Event
+    {
+        QString id;
+        Json payload;
+        QString sourceApp;
+    };
+    void sendRating(const QString &id, const Json &payload, const QString &sourceApp) override
+    {
+        events.append({ id, payload, sourceApp });
+    }
+    QList<Event> events;
+};
+
+// Keystrokes at a user's pace: each text in turn, `pace` apart.
+QCoro::Task<void> type(WorkspaceController *controller, QStringList states, bool composing,
+    std::chrono::milliseconds pace)
+{
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        controller->setInput(states[i], composing);
+        if (i + 1 < states.size())
+            co_await QCoro::sleepFor(pace);
+    }
+}
+
+QCoro::Task<void> pickTones(
+    WorkspaceController *controller, QList<int> levels, std::chrono::milliseconds pace)
+{
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        controller->setToneLevel(levels[i]);
+        if (i + 1 < levels.size())
+            co_await QCoro::sleepFor(pace);
+    }
+}
+
+QStringList prefixes(const QString &word)
+{
+    QStringList states;
+    for (qsizetype i = 1; i <= word.size(); ++i)
+        states << word.left(i);
+    return states;
+}
+
+class Workspace : public testing::Test
+{
+protected:
+    struct Started
+    {
+        QString requestId;
+        QString trigger;
+        qint64 at = 0; // ms on `clock`
+    };
+
+    void start(const Json &responses, int lanes = 1, std::int64_t autoRunMs = 0,
+        core::AppPreferences preferences = {}, WorkspaceTimings timings = {})
+    {
+        server = std::make_unique<FakeServer>(script(responses));
+        config.machineId = QStringLiteral("test-machine");
+        config.autoRunMs = autoRunMs;
+        config.lanes.clear();
+        for (int i = 0; i < lanes; ++i) {
+            config.lanes.append({ QStringLiteral("tag-%1").arg(i),
+                core::EngineSpec::llamaServer(QStringLiteral("/models/m.gguf"), 58940 + i), {} });
+        }
+        controller = std::make_unique<WorkspaceController>(config,
+            core::DataFolder::openAt(dir.path()), std::move(preferences), serverEngines(*server),
+            sink, timings);
+        QObject::connect(controller.get(), &WorkspaceController::requestStarted,
+            [this](const QString &id, const QString &trigger) {
+                started.append({ id, trigger, clock.elapsed() });
+            });
+        clock.start();
+    }
+
+    // Runs the event loop until `done` holds after some change of the controller.
+    bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 15s)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        const auto check = [&] {
+            if (done())
+                loop.quit();
+        };
+        QObject::connect(controller.get(), &WorkspaceController::changed, &loop, check);
+        QObject::connect(controller.get(), &WorkspaceController::laneChanged, &loop, check);
+        QObject::connect(controller.get(), &WorkspaceController::requestStarted, &loop, check);
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+
+    bool allLanesDone()
+    {
+        return waitUntil([this] {
+            const auto &lanes = controller->laneResults();
+            return !lanes.isEmpty()
+                && std::all_of(lanes.cbegin(), lanes.cend(),
+                    [](const LaneResult &lane) { return lane.done; });
+        });
+    }
+
+    // Types the text, runs it and waits for every lane.
+    void runText(const QString &text)
+    {
+        controller->setInput(text);
+        controller->run();
+        ASSERT_TRUE(allLanesDone());
+    }
+
+    QTemporaryDir dir;
+    core::AppConfig config;
+    std::unique_ptr<FakeServer> server;
+    RecordingSink sink;
+    std::unique_ptr<WorkspaceController> controller;
+    QList<Started> started;
+    QElapsedTimer clock;
+};
+
+} // namespace
+
+// ---- When requests start ----
+
+TEST_F(Workspace, TypingStartsOneRequestAfterTheLastKeystroke)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 500);
+
+    runTask(type(controller.get(), prefixes(QStringLiteral("Hello there")), false, 80ms));
+    const qint64 lastKeystroke = clock.elapsed();
+    EXPECT_TRUE(started.isEmpty());
+
+    ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
+    EXPECT_GE(started[0].at - lastKeystroke, 490);
+    EXPECT_EQ(started[0].trigger, QStringLiteral("auto"));
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(controller->laneResults()[0].shownText, QStringLiteral("Hello there."));
+    EXPECT_EQ(controller->currentRequest()->record["trigger"], "auto");
+}
+
+TEST_F(Workspace, NoAutoRunDuringAComposition)
+{
+    start(Json::array({ answer(QStringLiteral("안녕하세요.")) }), 1, 100);
+
+    // Pauses longer than the auto-run delay, all inside one composition.
+    runTask(type(controller.get(), prefixes(QStringLiteral("안녕하세요")), true, 200ms));
+    runTask(QCoro::sleepFor(200ms)); // the user pauses before committing
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(controller->canRun());
+
+    const qint64 committed = clock.elapsed();
+    controller->setInput(QStringLiteral("안녕하세요"), false);
+    ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
+    EXPECT_GE(started[0].at - committed, 95);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(started.size(), 1);
+}
+
+TEST_F(Workspace, QuickToneChangesMakeOneRequest)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    runText(QStringLiteral("Hello there"));
+    started.clear();
+
+    const qint64 begin = clock.elapsed();
+    runTask(pickTones(controller.get(), { 2, 3, 2 }, 100ms));
+    const qint64 lastChange = clock.elapsed();
+    ASSERT_LT(lastChange - begin, 350);
+    EXPECT_TRUE(started.isEmpty());
+
+    ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
+    EXPECT_EQ(started[0].trigger, QStringLiteral("tone"));
+    EXPECT_GE(started[0].at - lastChange, 340);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_EQ(controller->toneLevel(), 2);
+    EXPECT_EQ(controller->currentKey(), QStringLiteral("rewrite:en:2:plain"));
+}
+
+TEST_F(Workspace, SettingTheSameChoiceAgainDoesNothing)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    runText(QStringLiteral("Hello there"));
+    started.clear();
+
+    const std::function<void()> sameChoices[] = {
+        [this] { controller->setLanguage(QStringLiteral("en")); },
+        [this] { controller->setToneLevel(1); },
+        [this] { controller->setTarget(OutputTarget::Plain); },
+        [this] { controller->setTask(WritingTask::Rewrite); },
+    };
+    for (const auto &choose : sameChoices) {
+        const int revision = controller->viewRevision();
+        const int generation = controller->generation();
+        choose();
+        EXPECT_EQ(controller->viewRevision(), revision);
+        EXPECT_EQ(controller->generation(), generation);
+        EXPECT_TRUE(controller->laneResults()[0].done);
+        EXPECT_FALSE(controller->laneResults()[0].result.error);
+    }
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_FALSE(QFile::exists(core::DataFolder::openAt(dir.path()).preferencesPath()));
+}
+
+TEST_F(Workspace, OtherChoicesRunAtOnceWithTheirTrigger)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    runText(QStringLiteral("Hello there"));
+
+    controller->setTarget(OutputTarget::Email);
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[1].trigger, QStringLiteral("target"));
+    EXPECT_EQ(controller->renderFormat(), kTextFormat);
+    ASSERT_TRUE(allLanesDone());
+
+    controller->setLanguage(QStringLiteral("ko"));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[2].trigger, QStringLiteral("language"));
+    EXPECT_EQ(controller->toneLevel(), 2); // Korean's default level
+    ASSERT_TRUE(allLanesDone());
+}
+
+// ---- Staleness ----
+
+TEST_F(Workspace, ACaptureWhileLanesStreamCancelsThemAndStartsAHotkeyRequest)
+{
+    const QString slow = QStringLiteral("one two three four five six seven eight nine ten");
+    start(Json::array({ answer(slow, 10, 150) }), 3);
+    controller->setInput(QStringLiteral("Draft text to polish"));
+    controller->run();
+    ASSERT_TRUE(waitUntil([this] {
+        const auto &lanes = controller->laneResults();
+        return std::all_of(lanes.cbegin(), lanes.cend(),
+            [](const LaneResult &lane) { return !lane.shownText.isEmpty(); });
+    }));
+    const QString firstRequest = started[0].requestId;
+
+    // What the window shows at the moment the capture is brought to the front.
+    QList<LaneResult> atShow;
+    controller->setShowWindow([&]() -> QCoro::Task<void> {
+        atShow = controller->laneResults();
+        co_return;
+    });
+    server->setScript(script(Json::array({ answer(QStringLiteral("Captured and polished.")) })));
+    CaptureInfo capture;
+    capture.text = QStringLiteral("Captured text");
+    capture.inputSource = QStringLiteral("clipboard");
+    capture.sourceApp = QStringLiteral("mail");
+    runTask(controller->captureArrived(capture));
+
+    ASSERT_EQ(atShow.size(), 3);
+    for (const LaneResult &lane : atShow) {
+        EXPECT_EQ(lane.requestId, firstRequest);
+        EXPECT_TRUE(lane.done);
+        EXPECT_EQ(lane.result.error, QStringLiteral("cancelled"));
+        EXPECT_NE(lane.shownText, slow);
+    }
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[1].trigger, QStringLiteral("hotkey"));
+    EXPECT_EQ(controller->input(), QStringLiteral("Captured text"));
+
+    ASSERT_TRUE(allLanesDone());
+    for (const LaneResult &lane : controller->laneResults()) {
+        EXPECT_EQ(lane.requestId, started[1].requestId);
+        EXPECT_EQ(lane.shownText, QStringLiteral("Captured and polished."));
+        EXPECT_FALSE(lane.result.error);
+    }
+    EXPECT_EQ(controller->currentRequest()->record["input_source"], "clipboard");
+}
+
+TEST_F(Workspace, CancelMarksRunningLanesAndKeepsTheirPlace)
+{
+    start(Json::array({ answer(QStringLiteral("one two three four five six"), 6, 200) }), 2);
+    controller->setInput(QStringLiteral("Draft text"));
+    controller->run();
+    ASSERT_TRUE(waitUntil([this] { return !controller->laneResults()[0].shownText.isEmpty(); }));
+    const int revision = controller->viewRevision();
+
+    controller->cancel();
+    EXPECT_GT(controller->viewRevision(), revision);
+    EXPECT_FALSE(controller->currentRequest());
+    ASSERT_EQ(controller->laneResults().size(), 2);
+    for (const LaneResult &lane : controller->laneResults()) {
+        EXPECT_TRUE(lane.done);
+        EXPECT_EQ(lane.result.error, QStringLiteral("cancelled"));
+    }
+}
+
+TEST_F(Workspace, ThreeLanesAreShownInARecordedRandomOrder)
+{
+    start(Json::array({ answer(QStringLiteral("Fine.")) }), 3);
+    QSet<QString> orders;
+    for (int i = 0; i < 12 && orders.size() < 2; ++i) {
+        runText(QStringLiteral("Text number %1").arg(i));
+        QStringList shown;
+        for (const LaneResult &lane : controller->laneResults())
+            shown << lane.laneId;
+        QStringList sorted = shown;
+        sorted.sort();
+        EXPECT_EQ(sorted, (QStringList { "a", "b", "c" }));
+        EXPECT_EQ(controller->currentRequest()->record["left_lane"], shown[0].toStdString());
+        orders.insert(shown.join(QString()));
+    }
+    EXPECT_EQ(orders.size(), 2); // twelve draws of one order in a row: 1 in 6^11
+}
+
+// ---- Input ----
+
+TEST_F(Workspace, ClearingTheInput)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    const AuthorInput terms { { QStringLiteral("there") }, {}, QStringLiteral("keep it short") };
+
+    // Rewrite: a blank input starts a new document and drops the author input.
+    runText(QStringLiteral("Hello there"));
+    controller->applyGuidance(terms);
+    ASSERT_TRUE(allLanesDone());
+    ASSERT_TRUE(controller->identifiers().documentId);
+    const int authorRevision = controller->authorInputRevision();
+    controller->setInput(QStringLiteral("   "));
+    EXPECT_TRUE(controller->laneResults().isEmpty());
+    EXPECT_EQ(controller->identifiers(), DocumentIdentifiers {});
+    EXPECT_TRUE(controller->committedAuthorInput().isEmpty());
+    EXPECT_GT(controller->authorInputRevision(), authorRevision);
+    EXPECT_FALSE(controller->hasRunnableInput());
+
+    // Compose: the author input is the request, so it stays.
+    controller->setTask(WritingTask::Compose);
+    controller->setInput(QStringLiteral("Thank the team for the launch"));
+    controller->applyGuidance(terms);
+    ASSERT_TRUE(allLanesDone());
+    controller->setInput(QStringLiteral("  "));
+    EXPECT_EQ(controller->committedAuthorInput(), terms);
+    EXPECT_TRUE(controller->hasRunnableInput()); // the editing request is runnable on its own
+}
+
+TEST_F(Workspace, DocumentIdentifiersFollowTheText)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    runText(QStringLiteral("Hello there"));
+    const Json first = controller->currentRequest()->record;
+    controller->run();
+    ASSERT_TRUE(allLanesDone());
+    const Json second = controller->currentRequest()->record;
+    const Json &one = first["provenance"];
+    const Json &two = second["provenance"];
+    EXPECT_EQ(two["document_id"], one["document_id"]);
+    EXPECT_EQ(two["source_revision_id"], one["source_revision_id"]);
+    EXPECT_EQ(two["parent_request_id"], first["id"]);
+
+    runText(QStringLiteral("Hello there!"));
+    const Json edited = controller->currentRequest()->record["provenance"];
+    EXPECT_EQ(edited["document_id"], one["document_id"]);
+    EXPECT_NE(edited["source_revision_id"], one["source_revision_id"]);
+    EXPECT_EQ(edited["source_revision"], one["source_revision"].get<int>() + 1);
+
+    // A capture starts a new document.
+    CaptureInfo capture;
+    capture.text = QStringLiteral("Hello there!");
+    runTask(controller->captureArrived(capture));
+    ASSERT_TRUE(allLanesDone());
+    const Json captured = controller->currentRequest()->record["provenance"];
+    EXPECT_NE(captured["document_id"], one["document_id"]);
+    EXPECT_EQ(captured["source_revision"], 1);
+    EXPECT_TRUE(captured["parent_request_id"].is_null());
+}
+
+// ---- History ----
+
+TEST_F(Workspace, HistoryKeepsTheLastFiftyRuns)
+{
+    start(Json::array({ answer(QStringLiteral("Fine.")) }));
+    for (int i = 0; i <= kHistoryLimit; ++i) {
+        controller->setInput(QStringLiteral("Text %1").arg(i));
+        controller->run();
+    }
+    controller->run(); // the same text again adds nothing
+    ASSERT_EQ(controller->history().size(), kHistoryLimit);
+    EXPECT_EQ(controller->history().first(), QStringLiteral("Text 1"));
+    EXPECT_EQ(controller->history().last(), QStringLiteral("Text 50"));
+    EXPECT_EQ(controller->historyPosition(), kHistoryLimit - 1);
+
+    controller->stepHistory(+1); // past the end: nothing
+    EXPECT_EQ(controller->input(), QStringLiteral("Text 50"));
+    EXPECT_TRUE(controller->currentRequest());
+
+    controller->stepHistory(-1);
+    EXPECT_EQ(controller->input(), QStringLiteral("Text 49"));
+    EXPECT_EQ(controller->historyPosition(), kHistoryLimit - 2);
+    EXPECT_FALSE(controller->currentRequest());
+    EXPECT_TRUE(controller->laneResults().isEmpty());
+    EXPECT_EQ(controller->identifiers(), DocumentIdentifiers {});
+
+    // Running an older entry keeps the list; a new text then replaces the entries after it.
+    controller->run();
+    EXPECT_EQ(controller->history().size(), kHistoryLimit);
+    EXPECT_EQ(controller->historyPosition(), kHistoryLimit - 2);
+    controller->setInput(QStringLiteral("Something new"));
+    controller->run();
+    EXPECT_EQ(controller->history().size(), kHistoryLimit);
+    EXPECT_EQ(controller->history().last(), QStringLiteral("Something new"));
+    EXPECT_EQ(controller->history()[kHistoryLimit - 2], QStringLiteral("Text 49"));
+}
+
+// ---- Writing tools ----
+
+TEST_F(Workspace, RestoreAndRedoSwapTheResultsOfAnApply)
+{
+    start(Json::array({ answer(QStringLiteral("First answer about the world.")),
+        answer(QStringLiteral("Second answer about the world.")) }));
+    runText(QStringLiteral("Hello world"));
+    EXPECT_FALSE(controller->canRestore());
+
+    const AuthorInput terms { { QStringLiteral("world") }, {}, {} };
+    controller->applyGuidance(terms);
+    EXPECT_EQ(started.last().trigger, QStringLiteral("guidance"));
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(controller->laneResults()[0].shownText, QStringLiteral("Second answer about the world."));
+    ASSERT_TRUE(controller->canRestore());
+    EXPECT_FALSE(controller->canRedo());
+
+    const int generation = controller->generation();
+    controller->restoreOrRedo();
+    EXPECT_EQ(controller->laneResults()[0].shownText, QStringLiteral("First answer about the world."));
+    EXPECT_TRUE(controller->committedAuthorInput().isEmpty());
+    EXPECT_FALSE(controller->inputHashAtGuidance());
+    EXPECT_TRUE(controller->canRedo());
+    EXPECT_FALSE(controller->canRestore());
+    EXPECT_EQ(started.size(), 2); // no request runs
+
+    controller->restoreOrRedo();
+    EXPECT_EQ(controller->laneResults()[0].shownText, QStringLiteral("Second answer about the world."));
+    EXPECT_EQ(controller->committedAuthorInput(), terms);
+    EXPECT_TRUE(controller->canRestore());
+    EXPECT_GT(controller->generation(), generation);
+
+    // Another text makes the snapshot meaningless.
+    controller->setInput(QStringLiteral("Hello world again"));
+    EXPECT_FALSE(controller->restoreSnapshot());
+    EXPECT_FALSE(controller->canRestore());
+}
+
+TEST_F(Workspace, NoRequestWhileTheWritingToolsAreOpen)
+{
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 100);
+    controller->setInput(QStringLiteral("Hello there"));
+    controller->updatePendingAuthorInput({ { QStringLiteral("there") }, {}, {} });
+    EXPECT_TRUE(controller->writingToolsOpen());
+    EXPECT_FALSE(controller->canRun());
+    controller->run();
+    runTask(type(controller.get(), { QStringLiteral("Hello there!") }, false, 0ms));
+    runTask(QCoro::sleepFor(250ms)); // longer than the auto-run delay, tools still open
+    EXPECT_TRUE(started.isEmpty());
+
+    EXPECT_EQ(controller->pendingAuthorInput()->protectedTerms, QStringList { "there" });
+    EXPECT_FALSE(controller->clearGuidance(true)); // a panel field is composing
+    EXPECT_TRUE(controller->clearGuidance());
+    EXPECT_FALSE(controller->writingToolsOpen());
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0].trigger, QStringLiteral("guidance"));
+    EXPECT_FALSE(controller->clearGuidance()); // nothing left to clear
+    ASSERT_TRUE(allLanesDone());
+}
+
+TEST_F(Workspace, RefineThenApplySendsTheDraftForRevision)
+{
+    const QString draft = QStringLiteral("Dear team, thank you for the launch.");
+    start(Json::array({ answer(draft), answer(QStringLiteral("Thanks, team.")) }));
+    controller->setTask(WritingTask::Compose);
+    runText(QStringLiteral("Thank the team for the launch"));
+    ASSERT_TRUE(controller->canRefine(QStringLiteral("a")));
+
+    controller->refine(QStringLiteral("a"));
+    ASSERT_TRUE(controller->revisionSource());
+    EXPECT_EQ(controller->revisionSource()->text, draft);
+    EXPECT_EQ(controller->revisionSource()->originalIntent,
+        QStringLiteral("Thank the team for the launch"));
+    EXPECT_TRUE(controller->revisionSource()->inputIsRequest);
+    EXPECT_FALSE(controller->hasRunnableInput()); // waits for the revision request
+
+    controller->applyGuidance({ {}, {}, QStringLiteral("Make it shorter") });
+    ASSERT_TRUE(allLanesDone());
+    const QStringList prompts = sentUserPrompts(*server);
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_TRUE(prompts[1].contains(draft)) << prompts[1].toStdString();
+    EXPECT_TRUE(prompts[1].contains(QStringLiteral("Make it shorter")));
+    EXPECT_EQ(controller->laneResults()[0].shownText, QStringLiteral("Thanks, team."));
+
+    // Compose again goes back to the original intent without the draft.
+    controller->composeAgain();
+    EXPECT_FALSE(controller->revisionSource());
+    EXPECT_EQ(started.last().trigger, QStringLiteral("compose_again"));
+    ASSERT_TRUE(allLanesDone());
+}
+
+// ---- Ratings ----
+
+TEST_F(Workspace, RatingsOfAnEndedRequest)
+{
+    struct Case
+    {
+        const char *name;
+        bool doNotLog;
+        QString capturedFrom;
+        int events;
+    };
+    const Case cases[] = {
+        { "typed", false, {}, 1 },
+        { "do not log", true, {}, 0 },
+        { "captured", false, QStringLiteral("mail"), 1 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink.events.clear();
+        start(Json::array({ answer(QStringLiteral("Fine.")) }), 2);
+        if (!c.capturedFrom.isEmpty()) {
+            CaptureInfo capture;
+            capture.text = QStringLiteral("Captured words");
+            capture.sourceApp = c.capturedFrom;
+            runTask(controller->captureArrived(capture));
+        }
+        runText(QStringLiteral("Some words"));
+        if (c.doNotLog)
+            controller->toggleDoNotLog();
+        const QString rated = controller->laneResults()[1].laneId;
+        controller->setRating(rated, QString::fromLatin1(kRatingUp));
+        const QString requestId = controller->currentRequest()->requestId;
+        controller->setInput(QStringLiteral("Other words"));
+        ASSERT_EQ(sink.events.size(), c.events);
+        if (c.events == 0)
+            continue;
+        EXPECT_EQ(sink.events[0].id, requestId);
+        EXPECT_EQ(sink.events[0].sourceApp, c.capturedFrom);
+        const Json &ratings = sink.events[0].payload["ratings"];
+        ASSERT_EQ(ratings.size(), 1u);
+        EXPECT_EQ(ratings[0]["rating"], "up");
+        EXPECT_EQ(ratings[0]["model_tag"],
+            QStringLiteral("tag-%1").arg(rated == QStringLiteral("a") ? 0 : 1).toStdString());
+    }
+}
+
+TEST_F(Workspace, ACaptureFromAnExcludedAppIsRefused)
+{
+    config.excludedApps = { QStringLiteral("Secrets") };
+    start(Json::array({ answer(QStringLiteral("Fine.")) }));
+    runText(QStringLiteral("Some words"));
+    const int generation = controller->generation();
+
+    CaptureInfo capture;
+    capture.text = QStringLiteral("Private words");
+    capture.sourceApp = QStringLiteral("secrets"); // the case does not matter here
+    runTask(controller->captureArrived(capture));
+    EXPECT_EQ(controller->statusMessage(), QString::fromLatin1(kExcludedAppStatus));
+    EXPECT_EQ(controller->input(), QStringLiteral("Some words"));
+    EXPECT_EQ(controller->generation(), generation);
+    EXPECT_EQ(started.size(), 1);
+}
+
+// ---- Preferences ----
+
+TEST_F(Workspace, ChoicesAreSavedWithTheirKeysAndRestored)
+{
+    core::AppPreferences stored(Json {
+        { "updates.enabled", true }, { "output.languages", { "ko", "ja" } }, { "last.tone.ko", 3 } });
+    start(Json::array({ answer(QStringLiteral("Fine.")) }), 1, 0, stored);
+    EXPECT_EQ(controller->chosenLanguages(), (QStringList { "en", "ko", "ja" }));
+    EXPECT_EQ(controller->language().code, QStringLiteral("en"));
+
+    controller->setLanguage(QStringLiteral("ko"));
+    EXPECT_EQ(controller->toneLevel(), 3);
+    controller->setTarget(OutputTarget::Email);
+    runTask(core::DataFolder::openAt(dir.path()).drain());
+
+    const Json saved = core::DataFolder::openAt(dir.path()).readPreferences();
+    QStringList keys;
+    for (const auto &item : saved.items())
+        keys << QString::fromStdString(item.key());
+    EXPECT_EQ(keys,
+        (QStringList { "updates.enabled", "output.languages", "last.tone.ko", "uiLanguage",
+            "last.lang", "last.target", "last.format", "alwaysOnTop", "theme_mode" }));
+    EXPECT_EQ(saved["last.lang"], "ko");
+    EXPECT_EQ(saved["last.target"], "email");
+    EXPECT_EQ(saved["last.format"], "text");
+    EXPECT_EQ(saved["alwaysOnTop"], false);
+    EXPECT_EQ(saved["theme_mode"], "system");
+
+    WorkspaceController restored(config, core::DataFolder::openAt(dir.path()),
+        core::AppPreferences(saved), serverEngines(*server), sink);
+    EXPECT_EQ(restored.language().code, QStringLiteral("ko"));
+    EXPECT_EQ(restored.toneLevel(), 3);
+    EXPECT_EQ(restored.target(), OutputTarget::Email);
+    EXPECT_EQ(restored.renderFormat(), kTextFormat);
+}
+
+TEST_F(Workspace, AFailedSaveShowsInTheStatusLine)
+{
+    start(Json::array({ answer(QStringLiteral("Fine.")) }));
+    const QString blocker = core::DataFolder::openAt(dir.path()).preferencesPath();
+    ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/inside")));
+
+    controller->setTarget(OutputTarget::Slack);
+    ASSERT_TRUE(waitUntil(
+        [this] { return controller->statusMessage().startsWith(QStringLiteral("Could not save: ")); }));
+    EXPECT_EQ(controller->target(), OutputTarget::Slack); // the choice stays for the session
+}
+
+TEST_F(Workspace, UnverifiedChoicesAndTruncatedCapturesSetTheStatus)
+{
+    start(Json::array({ answer(QStringLiteral("Fine.")) }));
+    runText(QStringLiteral("Some words"));
+    EXPECT_EQ(controller->statusMessage(), QString());
+
+    controller->setTarget(OutputTarget::Email);
+    EXPECT_EQ(controller->statusMessage(), QString::fromLatin1(kUnverifiedStatus));
+    ASSERT_TRUE(allLanesDone());
+
+    CaptureInfo capture;
+    capture.text = QStringLiteral("Part of a long selection");
+    capture.sourceApp = QStringLiteral("editor");
+    capture.captureTruncated = true;
+    runTask(controller->captureArrived(capture));
+    EXPECT_EQ(controller->statusMessage(), QString::fromLatin1(kTruncatedCaptureStatus));
+    ASSERT_TRUE(allLanesDone());
+
+    controller->setTask(WritingTask::Compose);
+    EXPECT_EQ(controller->statusMessage(), QString());
+}
