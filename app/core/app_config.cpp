@@ -387,7 +387,9 @@ QCoro::Task<AppConfig> loadConfig(DataFolder folder)
     const QString path = folder.configPath();
     if (!QFileInfo::exists(path)) {
         AppConfig config = defaultConfig(folder.root(), QSysInfo::machineHostName());
-        co_await folder.writeJson(path, encodeConfig(config));
+        // Named, not a temporary: GCC 12 may destroy temporaries in an awaited call twice.
+        Json encoded = encodeConfig(config);
+        co_await folder.writeJson(path, std::move(encoded));
         co_return config;
     }
     QFile in(path);
@@ -407,7 +409,9 @@ QCoro::Task<AppConfig> loadConfig(DataFolder folder)
 
 QCoro::Task<void> saveConfig(DataFolder folder, AppConfig config)
 {
-    co_await folder.writeJson(folder.configPath(), encodeConfig(config));
+    const QString path = folder.configPath();
+    Json encoded = encodeConfig(config);
+    co_await folder.writeJson(path, std::move(encoded));
 }
 
 } // namespace velkarion::core

@@ -56,7 +56,8 @@ QCoro::Task<std::optional<HttpAnswer>> httpGet(QString url, QString bearerKey,
 
 QCoro::Task<bool> probeAuthorized(QString url, QString key)
 {
-    const auto answer = co_await httpGet(url, key, engineTimings().probe);
+    const auto limit = engineTimings().probe;
+    const auto answer = co_await httpGet(url, key, limit);
     co_return answer && answer->status >= 200 && answer->status <= 299;
 }
 
@@ -64,7 +65,10 @@ QCoro::Task<bool> checkHealth(QString url)
 {
     if (!url.endsWith(QLatin1String("/health")))
         url += QStringLiteral("/health");
-    const auto answer = co_await httpGet(url, QString(), engineTimings().health);
+    // Named arguments only: GCC 12 may destroy temporaries in an awaited call twice.
+    const QString noKey;
+    const auto limit = engineTimings().health;
+    const auto answer = co_await httpGet(url, noKey, limit);
     if (!answer || answer->status != 200 || !core::isValidUtf8(answer->body))
         co_return false;
     const auto value = core::decodeJson(answer->body);

@@ -300,11 +300,15 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
     std::shared_ptr<Server> server;
     try {
         int port = effectiveLane(lane).engine.port;
-        auto baseUrl = [&port] { return QStringLiteral("http://127.0.0.1:%1").arg(port); };
-        const bool healthy = co_await checkHealth(baseUrl());
+        // Awaited calls take named values only: GCC 12 may destroy temporaries there twice.
+        const QString configuredBase = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const bool healthy = co_await checkHealth(configuredBase);
         bool compatible = false;
-        if (healthy)
-            compatible = co_await probeAuthorized(baseUrl() + QStringLiteral("/props"), serverKey());
+        if (healthy) {
+            const QString props = configuredBase + QStringLiteral("/props");
+            const QString key = serverKey();
+            compatible = co_await probeAuthorized(props, key);
+        }
         if (healthy) {
             if (compatible) {
                 if (generation == m_generation)
@@ -402,7 +406,8 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
         loading.start();
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
         while (loading.elapsed() < engineTimings().loadLimit.count()) {
-            co_await QCoro::sleepFor(engineTimings().healthPoll);
+            const auto poll = engineTimings().healthPoll;
+            co_await QCoro::sleepFor(poll);
             if (generation != m_generation)
                 co_return;
             if (raw->exited) {
@@ -432,11 +437,12 @@ QCoro::Task<void> ServerSupervisor::terminate(QProcess *process)
     if (process->state() == QProcess::NotRunning)
         co_return;
     process->terminate();
-    const bool exited = co_await waitForExit(*process, engineTimings().stopGrace);
+    const auto grace = engineTimings().stopGrace;
+    const bool exited = co_await waitForExit(*process, grace);
     if (exited)
         co_return;
     process->kill();
-    co_await waitForExit(*process, engineTimings().stopGrace);
+    co_await waitForExit(*process, grace);
 }
 
 void ServerSupervisor::onServerExit(const std::shared_ptr<Server> &server, int exitCode)
@@ -489,7 +495,8 @@ QCoro::Task<void> ServerSupervisor::stopAll()
         if (server->exited || process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
-        const bool exited = co_await waitForExit(*process, engineTimings().stopGrace);
+        const auto grace = engineTimings().stopGrace;
+        const bool exited = co_await waitForExit(*process, grace);
         if (!exited)
             process->kill();
     }
@@ -501,7 +508,8 @@ QCoro::Task<void> ServerSupervisor::stopAll()
     waiting.start();
     while (!m_pendingExits.isEmpty() && waiting.elapsed() < engineTimings().exitHandling.count()) {
         const auto left = engineTimings().exitHandling - std::chrono::milliseconds(waiting.elapsed());
-        co_await QCoro::sleepFor(std::min(left, std::chrono::milliseconds(20)));
+        const auto pause = std::min(left, std::chrono::milliseconds(20));
+        co_await QCoro::sleepFor(pause);
     }
     if (interrupted)
         co_await interrupted->wait();
@@ -536,7 +544,8 @@ QCoro::Task<bool> ServerSupervisor::waitUntilReady(QString tag, CancelToken toke
         decided.open();
     });
     evaluate();
-    co_await decided.wait(engineTimings().readyWait);
+    const auto limit = engineTimings().readyWait;
+    co_await decided.wait(limit);
     token.removeCallback(cancelId);
     co_return answer && !token.isCancelled();
 }

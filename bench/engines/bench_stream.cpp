@@ -55,17 +55,22 @@ Sample runClient(int port)
     watch.start();
     bool done = false;
     QEventLoop loop;
-    auto task = [&]() -> QCoro::Task<void> {
-        const engines::GenerationResult result = co_await client.complete(
-            {QStringLiteral("s"), QStringLiteral("u")}, {}, [&](const QString &) {
-                if (sample.fragments++ == 0)
-                    sample.firstMs = double(watch.nsecsElapsed()) / 1e6;
-            });
+    // The lambda outlives its coroutine, and the awaited call takes named values only.
+    const auto stream = [&]() -> QCoro::Task<void> {
+        engines::ChatPrompt prompt{QStringLiteral("s"), QStringLiteral("u")};
+        engines::CancelToken token;
+        engines::TextCallback onText = [&](const QString &) {
+            if (sample.fragments++ == 0)
+                sample.firstMs = double(watch.nsecsElapsed()) / 1e6;
+        };
+        const engines::GenerationResult result =
+            co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
         if (result.error)
             std::fprintf(stderr, "client error: %s\n", qPrintable(*result.error));
         done = true;
         loop.quit();
-    }();
+    };
+    auto task = stream();
     if (!done)
         loop.exec();
     sample.cpuPerFragmentUs = (cpuSeconds() - cpu) * 1e6 / std::max(1, sample.fragments);
