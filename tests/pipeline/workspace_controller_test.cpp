@@ -1,6 +1,9 @@
 #include "pipeline/workspace_controller.h"
 
 #include "engines/chat_completion_client.h"
+#include "engines/engine_timings.h"
+#include "engines/server_supervisor.h"
+#include "pipeline/protected_term_run.h"
 
 #include "fake_server.h"
 #include "test_support.h"
@@ -64,6 +67,28 @@ engines::LaneEngineFactory serverEngines(const FakeServer &server)
     return [url = server.baseUrl()](const core::Lane &) -> LaneEngine {
         return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
             return askServer(url, std::move(prompt), std::move(token), std::move(onText));
+        };
+    };
+}
+
+// An engine that keeps talking after its request was cancelled: once the real client returns it
+// sends one more piece and answers "LATE" as if nothing had happened.
+QCoro::Task<GenerationResult> askServerThenLinger(
+    QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
+{
+    GenerationResult result = co_await askServer(baseUrl, std::move(prompt), token, onText);
+    onText(QStringLiteral(" LATE"));
+    result.text = QStringLiteral("LATE");
+    result.error.reset();
+    co_return result;
+}
+
+engines::LaneEngineFactory lingeringEngines(const FakeServer &server)
+{
+    return [url = server.baseUrl()](const core::Lane &) -> LaneEngine {
+        return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
+            return askServerThenLinger(
+                url, std::move(prompt), std::move(token), std::move(onText));
         };
     };
 }
@@ -148,7 +173,7 @@ protected:
                 core::EngineSpec::llamaServer(QStringLiteral("/models/m.gguf"), 58940 + i), {} });
         }
         controller = std::make_unique<WorkspaceController>(config,
-            core::DataFolder::openAt(dir.path()), std::move(preferences), serverEngines(*server),
+            core::DataFolder::openAt(dir.path()), std::move(preferences), engineFactory(*server),
             sink, timings);
         QObject::connect(controller.get(), &WorkspaceController::requestStarted,
             [this](const QString &id, const QString &trigger) {
@@ -194,6 +219,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    std::function<engines::LaneEngineFactory(const FakeServer &)> engineFactory = serverEngines;
     core::AppConfig config;
     std::unique_ptr<FakeServer> server;
     RecordingSink sink;
@@ -351,6 +377,32 @@ TEST_F(Workspace, ACaptureWhileLanesStreamCancelsThemAndStartsAHotkeyRequest)
         EXPECT_FALSE(lane.result.error);
     }
     EXPECT_EQ(controller->currentRequest()->record["input_source"], "clipboard");
+}
+
+TEST_F(Workspace, LateOutputOfAStaleRequestIsDropped)
+{
+    engineFactory = lingeringEngines;
+    start(Json::array({ answer(QStringLiteral("one two three four five six"), 6, 200) }), 2);
+    QStringList seen;
+    QObject::connect(controller.get(), &WorkspaceController::laneChanged, [&](const QString &id) {
+        seen << controller->laneResult(id)->shownText;
+    });
+    controller->setInput(QStringLiteral("Draft text"));
+    controller->run();
+    ASSERT_TRUE(waitUntil([this] { return !controller->laneResults()[0].shownText.isEmpty(); }));
+
+    server->setScript(script(Json::array({ answer(QStringLiteral("Fresh answer.")) })));
+    controller->setInput(QStringLiteral("Draft text, edited"));
+    EXPECT_TRUE(controller->laneResults().isEmpty());
+    controller->run();
+    ASSERT_TRUE(allLanesDone());
+    // The lingering engine of the new request speaks last, and is the one that counts.
+    for (const LaneResult &lane : controller->laneResults())
+        EXPECT_EQ(lane.shownText, QStringLiteral("LATE"));
+    for (const QString &text : seen)
+        EXPECT_FALSE(text.startsWith(QStringLiteral("one")) && text.contains(QStringLiteral("LATE")))
+            << text.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("Fresh answer. LATE")));
 }
 
 TEST_F(Workspace, CancelMarksRunningLanesAndKeepsTheirPlace)
@@ -709,4 +761,136 @@ TEST_F(Workspace, UnverifiedChoicesAndTruncatedCapturesSetTheStatus)
 
     controller->setTask(WritingTask::Compose);
     EXPECT_EQ(controller->statusMessage(), QString());
+}
+
+// ---- Through the supervisor's own server ----
+
+namespace {
+
+// A local lane served by fake-llama-server under the real supervisor, reached through the
+// application's lane-engine factory.
+class WorkspaceEndToEnd : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved = engines::engineTimings();
+        engines::engineTimings().healthPoll = 50ms;
+        engines::engineTimings().health = 500ms;
+        engines::engineTimings().loadLimit = 10000ms;
+        writeFile(temp.filePath(QStringLiteral("model.gguf")), "GGUF");
+        config.llamaServer = FakeServer::program();
+        config.machineId = QStringLiteral("test-machine");
+        config.autoRunMs = 0;
+        config.lanes = { { QStringLiteral("gemma"),
+            core::EngineSpec::llamaServer(
+                temp.filePath(QStringLiteral("model.gguf")), engines::freePort()),
+            std::nullopt } };
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        runTask(supervisor.stopAll());
+        engines::engineTimings() = saved;
+    }
+
+    void start(const Json &responses)
+    {
+        writeFile(temp.filePath(QStringLiteral("script.json")),
+            core::encodeJsonFile(script(responses)));
+        runTask(supervisor.startAll());
+        controller = std::make_unique<WorkspaceController>(config,
+            core::DataFolder::openAt(temp.path()), core::AppPreferences(),
+            engines::engineFactory(supervisor, config), sink);
+    }
+
+    bool allLanesDone()
+    {
+        QEventLoop loop;
+        const auto done = [this] {
+            const auto &lanes = controller->laneResults();
+            return !lanes.isEmpty()
+                && std::all_of(lanes.cbegin(), lanes.cend(),
+                    [](const LaneResult &lane) { return lane.done; });
+        };
+        QObject::connect(controller.get(), &WorkspaceController::changed, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        QTimer::singleShot(20s, &loop, &QEventLoop::quit);
+        if (!done())
+            loop.exec();
+        return done();
+    }
+
+    // The system and user prompts of every chat request the server answered.
+    QList<ChatPrompt> sentPrompts() const
+    {
+        QList<ChatPrompt> prompts;
+        const QList<QByteArray> lines
+            = readFile(temp.filePath(QStringLiteral("requests.log"))).split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.isEmpty())
+                continue;
+            const Json entry = *core::decodeJson(line.toStdString());
+            if (entry.value("path", "") != "/v1/chat/completions")
+                continue;
+            const Json body = *core::decodeJson(entry["body"].get<std::string>());
+            prompts.append(
+                { QString::fromStdString(body["messages"][0]["content"].get<std::string>()),
+                    QString::fromStdString(body["messages"][1]["content"].get<std::string>()) });
+        }
+        return prompts;
+    }
+
+    engines::EngineTimings saved;
+    QTemporaryDir temp;
+    ScopedEnv scriptPath { "FAKE_LLAMA_SCRIPT",
+        temp.filePath(QStringLiteral("script.json")).toUtf8() };
+    ScopedEnv logPath { "FAKE_LLAMA_LOG", temp.filePath(QStringLiteral("requests.log")).toUtf8() };
+    core::AppConfig config;
+    engines::ServerSupervisor supervisor { config, temp.filePath(QStringLiteral("logs")) };
+    RecordingSink sink;
+    std::unique_ptr<WorkspaceController> controller;
+};
+
+} // namespace
+
+TEST_F(WorkspaceEndToEnd, ADroppedProtectedTermIsAskedForAgain)
+{
+    const QString kept = QStringLiteral("Velkarion ships the QCoro build tomorrow.");
+    start(Json::array(
+        { answer(QStringLiteral("Velkarion ships the Qcoro build tomorrow.")), answer(kept) }));
+    controller->setInput(QStringLiteral("Velkarion ships the QCoro build tomorow"));
+    controller->applyGuidance({ { QStringLiteral("Velkarion"), QStringLiteral("QCoro") }, {}, {} });
+    ASSERT_TRUE(allLanesDone());
+
+    const LaneResult &lane = controller->laneResults()[0];
+    EXPECT_FALSE(lane.result.error) << lane.result.error->toStdString();
+    EXPECT_EQ(lane.shownText, kept);
+    const QList<ChatPrompt> sent = sentPrompts();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_EQ(sent[0].system, lane.bundle.systemPrompt);
+    EXPECT_EQ(sent[1].system, protectedTermsRetryPrompt(lane.bundle, { QStringLiteral("QCoro") }));
+    EXPECT_EQ(sent[1].user, sent[0].user);
+}
+
+TEST_F(WorkspaceEndToEnd, AnInstructionHeadIsCorrectedInTwoSegments)
+{
+    start(Json::array({ answer(QStringLiteral("Please fix this.")),
+        answer(QStringLiteral("The meeting was postponed to next week.")) }));
+    controller->setInput(QStringLiteral("Please fix this: 회의가 다음 주로 연기되었습니다"));
+    controller->run();
+    ASSERT_TRUE(allLanesDone());
+
+    const LaneResult &lane = controller->laneResults()[0];
+    EXPECT_FALSE(lane.result.error) << lane.result.error->toStdString();
+    EXPECT_EQ(lane.shownText,
+        QStringLiteral("Please fix this: The meeting was postponed to next week."));
+    EXPECT_EQ(sentPrompts().size(), 2);
+    EXPECT_EQ(lane.result.segments.size(), 1u);
+    const QString version = QString::fromStdString(
+        controller->currentRequest()->record["prompt_version"].get<std::string>());
+    EXPECT_TRUE(version.endsWith(QStringLiteral("+boundary-v8b"))) << version.toStdString();
+    EXPECT_EQ(controller->statusMessage(), QString::fromLatin1(kUnverifiedStatus));
 }
