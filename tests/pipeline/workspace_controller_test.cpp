@@ -491,13 +491,25 @@ TEST_F(Workspace, DocumentIdentifiersFollowTheText)
     EXPECT_NE(edited["source_revision_id"], one["source_revision_id"]);
     EXPECT_EQ(edited["source_revision"], one["source_revision"].get<int>() + 1);
 
-    // A capture starts a new document.
+    EXPECT_FALSE(edited.contains("author_input"));
+    EXPECT_FALSE(controller->currentRequest()->record.contains("author_input"));
+    EXPECT_TRUE(edited["author_input_sha256"].is_string());
+
+    // Clearing the text starts a new document.
+    controller->setInput(QStringLiteral(" "));
+    runText(QStringLiteral("Hello there!"));
+    const Json cleared = controller->currentRequest()->record["provenance"];
+    EXPECT_NE(cleared["document_id"], one["document_id"]);
+    EXPECT_EQ(cleared["source_revision"], 1);
+    EXPECT_TRUE(cleared["parent_request_id"].is_null());
+
+    // So does a capture.
     CaptureInfo capture;
     capture.text = QStringLiteral("Hello there!");
     runTask(controller->captureArrived(capture));
     ASSERT_TRUE(allLanesDone());
     const Json captured = controller->currentRequest()->record["provenance"];
-    EXPECT_NE(captured["document_id"], one["document_id"]);
+    EXPECT_NE(captured["document_id"], cleared["document_id"]);
     EXPECT_EQ(captured["source_revision"], 1);
     EXPECT_TRUE(captured["parent_request_id"].is_null());
 }
@@ -597,6 +609,27 @@ TEST_F(Workspace, NoRequestWhileTheWritingToolsAreOpen)
     EXPECT_EQ(started[0].trigger, QStringLiteral("guidance"));
     EXPECT_FALSE(controller->clearGuidance()); // nothing left to clear
     ASSERT_TRUE(allLanesDone());
+}
+
+TEST_F(Workspace, TypingMovesTheNotesOfCommittedAndPendingAuthorInput)
+{
+    start(Json::array({ answer(QStringLiteral("Fine.")) }));
+    const QString text = QStringLiteral("Ship it at launch time");
+    const AuthorNote note { QStringLiteral("1-0"), QStringLiteral("the public release"),
+        QStringLiteral("launch"), int(text.indexOf(QStringLiteral("launch"))), false };
+    controller->setInput(text);
+    controller->applyGuidance({ {}, { note }, {} });
+    ASSERT_TRUE(allLanesDone());
+    controller->updatePendingAuthorInput(controller->committedAuthorInput());
+
+    controller->setInput(QStringLiteral("Please ") + text);
+    EXPECT_EQ(controller->committedAuthorInput().authorNotes[0].start, note.start + 7);
+    EXPECT_EQ(controller->pendingAuthorInput()->authorNotes[0].start, note.start + 7);
+    EXPECT_FALSE(controller->committedAuthorInput().authorNotes[0].detached);
+
+    controller->setInput(QStringLiteral("Please Ship it at lunch time"));
+    EXPECT_TRUE(controller->committedAuthorInput().authorNotes[0].detached);
+    EXPECT_TRUE(controller->pendingAuthorInput()->authorNotes[0].detached);
 }
 
 TEST_F(Workspace, RefineThenApplySendsTheDraftForRevision)
