@@ -621,6 +621,25 @@ void WorkspaceController::setTask(WritingTask task)
     notify(true);
 }
 
+void WorkspaceController::setChosenLanguages(const QStringList &codes)
+{
+    const QStringList chosen = chosenOutputLanguages(codes);
+    if (chosen == m_chosenLanguages)
+        return;
+    m_chosenLanguages = chosen;
+    savePreferences();
+    notify(false);
+}
+
+void WorkspaceController::setUiLanguage(const QString &code)
+{
+    if (m_uiLanguage == code)
+        return;
+    m_uiLanguage = code;
+    savePreferences();
+    notify(false);
+}
+
 void WorkspaceController::setAlwaysOnTop(bool onTop)
 {
     if (onTop == m_alwaysOnTop)

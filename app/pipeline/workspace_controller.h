@@ -117,6 +117,9 @@ public:
     void setToneLevel(int level);
     void setTarget(OutputTarget target);
     void setTask(WritingTask task);
+    // The output languages offered in the picker; "en" always comes first.
+    void setChosenLanguages(const QStringList &codes);
+    void setUiLanguage(const QString &code);
     void setAlwaysOnTop(bool onTop);
     void setThemeMode(const QString &mode);
 
@@ -157,6 +160,7 @@ public:
     WritingTask task() const { return m_task; }
     const OutputLanguage &language() const { return m_language; }
     const QStringList &chosenLanguages() const { return m_chosenLanguages; }
+    const std::optional<QString> &uiLanguage() const { return m_uiLanguage; }
     int toneLevel() const { return m_toneLevel; }
     OutputTarget target() const { return m_target; }
     const RenderFormat &renderFormat() const { return m_renderFormat; }

@@ -754,12 +754,25 @@ TEST_F(Workspace, ChoicesAreSavedWithTheirKeysAndRestored)
     EXPECT_EQ(saved["alwaysOnTop"], false);
     EXPECT_EQ(saved["theme_mode"], "system");
 
+    controller->setUiLanguage(QStringLiteral("de"));
+    controller->setChosenLanguages({ QStringLiteral("ja"), QStringLiteral("xx"), QStringLiteral("ko") });
+    controller->setAlwaysOnTop(true);
+    controller->setThemeMode(QStringLiteral("dark"));
+    const Json later = core::DataFolder::openAt(dir.path()).readPreferences();
+    EXPECT_EQ(later["uiLanguage"], "de");
+    EXPECT_EQ(later["output.languages"], Json({ "en", "ja", "ko" }));
+    EXPECT_EQ(later["alwaysOnTop"], true);
+    EXPECT_EQ(later["theme_mode"], "dark");
+
     WorkspaceController restored(config, core::DataFolder::openAt(dir.path()),
-        core::AppPreferences(saved), serverEngines(*server), sink);
+        core::AppPreferences(later), serverEngines(*server), sink);
     EXPECT_EQ(restored.language().code, QStringLiteral("ko"));
     EXPECT_EQ(restored.toneLevel(), 3);
     EXPECT_EQ(restored.target(), OutputTarget::Email);
     EXPECT_EQ(restored.renderFormat(), kTextFormat);
+    EXPECT_EQ(restored.uiLanguage(), QStringLiteral("de"));
+    EXPECT_TRUE(restored.alwaysOnTop());
+    EXPECT_EQ(restored.themeMode(), QStringLiteral("dark"));
 }
 
 TEST_F(Workspace, AFailedSaveShowsInTheStatusLine)
