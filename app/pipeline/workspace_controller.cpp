@@ -57,7 +57,9 @@ QCoro::Task<void> runLane(QPointer<WorkspaceController> controller, int generati
     engines::CancelToken token, QString laneId, PromptBundle bundle, QString text,
     engines::LaneEngine engine)
 {
-    auto onText = [controller, generation, token, laneId](const QString &piece) {
+    // A named std::function, not a lambda converted in the awaited call: GCC 12 may destroy
+    // such temporaries twice.
+    engines::TextCallback onText = [controller, generation, token, laneId](const QString &piece) {
         if (controller)
             LaneRunAccess::append(*controller, generation, token, laneId, piece);
     };
