@@ -2,7 +2,10 @@
 #include "core/lifecycle.h"
 #include "core/termination_watcher.h"
 #include "core/version.h"
+#include "engines/engine_for.h"
 #include "engines/server_supervisor.h"
+#include "pipeline/rating_report.h"
+#include "pipeline/workspace_controller.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
@@ -38,7 +41,10 @@ int main(int argc, char *argv[])
                      [&lifecycle] { lifecycle.requestQuit(); });
 
     window.show();
+    // Ratings go nowhere until the event outbox exists.
+    pipeline::NullEventSink eventSink;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
+    std::unique_ptr<pipeline::WorkspaceController> workspace;
     // The theme mode and the lanes are known once start-up has read the preferences and config.
     const auto startUp = [&]() -> QCoro::Task<void> {
         co_await lifecycle.start();
@@ -47,6 +53,14 @@ int main(int argc, char *argv[])
         theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
+        workspace = std::make_unique<pipeline::WorkspaceController>(
+            lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
+            engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
+        // In this order: the current request ends, then the servers stop, then writes drain.
+        lifecycle.addQuitStep([&workspace]() -> QCoro::Task<void> {
+            workspace->finish(QStringLiteral("close"));
+            co_return;
+        });
         lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
         // Servers load in the background; the window is usable meanwhile.
         supervisor->startAll();
