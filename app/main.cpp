@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
         workspace = std::make_unique<pipeline::WorkspaceController>(
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
             engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
+        window.setWorkspace(workspace.get(), supervisor.get(), lifecycle.config());
         // In this order: the current request ends, then the servers stop, then writes drain.
         lifecycle.addQuitStep([&workspace]() -> QCoro::Task<void> {
             workspace->finish(QStringLiteral("close"));

@@ -3,6 +3,7 @@
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
 #include "ui/loading_page.h"
+#include "ui/main_window_page.h"
 #include "ui/placeholder_main_page.h"
 #include "ui/start_failure_page.h"
 #include "ui/theme.h"
@@ -36,6 +37,8 @@ void ShellWindow::replacePage(QWidget *page)
     }
     if (old == m_mainPage)
         m_mainPage = nullptr;
+    if (old == m_workspacePage)
+        m_workspacePage = nullptr;
 }
 
 void ShellWindow::applyUiLanguage(const QString &uiLanguage)
@@ -59,9 +62,34 @@ void ShellWindow::showFailure(const QString &uiLanguage, const QString &error,
     replacePage(new StartFailurePage(error, configPath));
 }
 
+void ShellWindow::setWorkspace(pipeline::WorkspaceController *controller,
+                               engines::ServerSupervisor *supervisor,
+                               const core::AppConfig &config)
+{
+    m_controller = controller;
+    m_supervisor = supervisor;
+    m_config = config;
+    if (m_mainPage && m_controller)
+        showWorkspacePage();
+}
+
+void ShellWindow::showWorkspacePage()
+{
+    const QString status = m_mainPage ? m_mainPage->status() : QString();
+    auto *page = new MainWindowPage(*m_controller, m_supervisor, m_config);
+    replacePage(page);
+    m_workspacePage = page;
+    if (!status.isEmpty())
+        page->setStatus(status);
+}
+
 void ShellWindow::showMain(const QString &uiLanguage)
 {
     applyUiLanguage(uiLanguage);
+    if (m_controller) {
+        showWorkspacePage();
+        return;
+    }
     auto *page = new PlaceholderMainPage;
     replacePage(page);
     m_mainPage = page;
@@ -69,7 +97,9 @@ void ShellWindow::showMain(const QString &uiLanguage)
 
 void ShellWindow::showStatus(const QString &text)
 {
-    if (m_mainPage)
+    if (m_workspacePage)
+        m_workspacePage->setStatus(text);
+    else if (m_mainPage)
         m_mainPage->setStatus(text);
 }
 

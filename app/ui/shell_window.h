@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app_config.h"
 #include "core/lifecycle.h"
 
 #include <QWidget>
@@ -8,8 +9,16 @@
 
 class QStackedLayout;
 
+namespace velkarion::engines {
+class ServerSupervisor;
+}
+namespace velkarion::pipeline {
+class WorkspaceController;
+}
+
 namespace velkarion::ui {
 
+class MainWindowPage;
 class PlaceholderMainPage;
 
 // The one top-level window. Its page is the loading page, then the main page, or the failure
@@ -26,6 +35,10 @@ public:
 
     void setCloseHandler(std::function<void()> handler) { m_closeHandler = std::move(handler); }
     QWidget *currentPage() const;
+    // The workspace the main page shows. Until it is given, the main page is a placeholder; a
+    // placeholder already shown is replaced. Both must outlive the window's main page.
+    void setWorkspace(pipeline::WorkspaceController *controller,
+                      engines::ServerSupervisor *supervisor, const core::AppConfig &config);
 
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
@@ -48,7 +61,13 @@ private:
     void applyUiLanguage(const QString &uiLanguage);
 
     QStackedLayout *m_stack = nullptr;
+    void showWorkspacePage();
+
     PlaceholderMainPage *m_mainPage = nullptr;
+    MainWindowPage *m_workspacePage = nullptr;
+    pipeline::WorkspaceController *m_controller = nullptr;
+    engines::ServerSupervisor *m_supervisor = nullptr;
+    core::AppConfig m_config;
     std::function<void()> m_closeHandler;
     bool m_closing = false;
 };

@@ -1,0 +1,327 @@
+#include "ui/main_window_page.h"
+
+#include "engines/chat_completion_client.h"
+#include "pipeline/languages.h"
+#include "pipeline/rating_report.h"
+#include "pipeline/target_conversion.h"
+#include "pipeline/workspace_controller.h"
+#include "ui/card_frame.h"
+#include "ui/system_color_scheme.h"
+#include "ui/theme_controller.h"
+
+#include "fake_server.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QEventLoop>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velkarion;
+using namespace velkarion::ui;
+using namespace std::chrono_literals;
+using core::Json;
+using engines::CancelToken;
+using engines::ChatPrompt;
+using engines::GenerationResult;
+using engines::TextCallback;
+using pipeline::OutputTarget;
+using pipeline::WorkspaceController;
+using test::FakeServer;
+
+namespace {
+
+Json answer(const QStringList &chunks, int delayMs = 0)
+{
+    Json list = Json::array();
+    for (const QString &chunk : chunks)
+        list.push_back(chunk.toStdString());
+    return { { "chunks", list }, { "finish_reason", "stop" }, { "delay_ms", delayMs } };
+}
+
+QCoro::Task<GenerationResult> askServer(
+    QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
+{
+    engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
+        baseUrl + QStringLiteral("/health"), QString(), QString(), true, 256);
+    const GenerationResult result
+        = co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
+    co_return result;
+}
+
+// The page over a real controller whose lanes all talk to one fake server.
+class MainWindow : public testing::Test
+{
+protected:
+    void start(const Json &responses, int lanes = 1, std::int64_t autoRunMs = 60000,
+               QSize size = { 760, 720 })
+    {
+        server = std::make_unique<FakeServer>(Json { { "responses", responses } });
+        config.machineId = QStringLiteral("test-machine");
+        config.autoRunMs = autoRunMs;
+        for (int i = 0; i < lanes; ++i)
+            config.lanes.append({ QStringLiteral("tag-%1").arg(i),
+                core::EngineSpec::llamaServer(QStringLiteral("/models/m.gguf"), 58940 + i), {} });
+        const auto factory = [url = server->baseUrl()](const core::Lane &) -> engines::LaneEngine {
+            return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
+                return askServer(url, std::move(prompt), std::move(token), std::move(onText));
+            };
+        };
+        controller = std::make_unique<WorkspaceController>(config,
+            core::DataFolder::openAt(dir.path()), core::AppPreferences {}, factory, sink);
+        QObject::connect(controller.get(), &WorkspaceController::requestStarted,
+            [this](const QString &, const QString &trigger) { triggers << trigger; });
+        page = std::make_unique<MainWindowPage>(*controller, nullptr, config);
+        page->resize(size);
+        page->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+        page->activateWindow();
+        page->inputField()->setFocus();
+    }
+
+    // Runs the event loop until `done` holds after some change of the controller.
+    bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 15s)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        const auto check = [&] {
+            if (done())
+                loop.quit();
+        };
+        QObject::connect(controller.get(), &WorkspaceController::changed, &loop, check);
+        QObject::connect(controller.get(), &WorkspaceController::laneChanged, &loop, check);
+        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+        loop.exec();
+        return done();
+    }
+
+    bool allLanesDone()
+    {
+        return waitUntil([this] {
+            const auto &lanes = controller->laneResults();
+            return !lanes.isEmpty()
+                && std::all_of(lanes.cbegin(), lanes.cend(),
+                    [](const pipeline::LaneResult &lane) { return lane.done; });
+        });
+    }
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QTest::keyClick(page->inputField(), key, modifiers);
+    }
+
+    QTemporaryDir dir;
+    core::AppConfig config;
+    std::unique_ptr<FakeServer> server;
+    pipeline::NullEventSink sink;
+    std::unique_ptr<WorkspaceController> controller;
+    std::unique_ptr<MainWindowPage> page;
+    QStringList triggers;
+};
+
+} // namespace
+
+TEST_F(MainWindow, TypingRunsOnceAndTheAnswerStreamsIntoTheCard)
+{
+    start(Json::array({ answer({ QStringLiteral("Hello "), QStringLiteral("there, "),
+                                 QStringLiteral("friend.") }, 60) }),
+          1, 200);
+    EXPECT_TRUE(page->placeholderShown());
+    EXPECT_EQ(page->serverStatusText(), QStringLiteral("Model 1: checking"));
+
+    QStringList seen;
+    QObject::connect(controller.get(), &WorkspaceController::laneChanged, page.get(),
+                     [&] { seen << page->cardText(0); });
+    QTest::keyClicks(page->inputField(), QStringLiteral("hello there friend"));
+    EXPECT_EQ(controller->input(), QStringLiteral("hello there friend"));
+    ASSERT_TRUE(allLanesDone());
+
+    EXPECT_EQ(triggers, QStringList { QStringLiteral("auto") });
+    EXPECT_FALSE(page->placeholderShown());
+    ASSERT_EQ(page->cards().size(), 1);
+    EXPECT_EQ(page->cardText(0), QStringLiteral("Hello there, friend."));
+    // The card showed the answer while it was still arriving.
+    EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [](const QString &text) {
+        return !text.isEmpty() && text.size() < 20 && QStringLiteral("Hello there, friend.").startsWith(text);
+    })) << seen.join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, CtrlRRunsUnlessComposingAndStopShowsStopped)
+{
+    start(Json::array({ answer({ QStringLiteral("One"), QStringLiteral(" two") }, 3000) }));
+    QTest::keyClicks(page->inputField(), QStringLiteral("some text"));
+    EXPECT_TRUE(triggers.isEmpty());
+
+    // An input-method composition in progress holds Ctrl+R back.
+    QInputMethodEvent preedit(QStringLiteral("ㅎ"), {});
+    QApplication::sendEvent(page->inputField(), &preedit);
+    EXPECT_TRUE(controller->composing());
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(triggers.isEmpty());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("한"));
+    QApplication::sendEvent(page->inputField(), &commit);
+    EXPECT_FALSE(controller->composing());
+    EXPECT_EQ(controller->input(), QStringLiteral("some text한"));
+
+    key(Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(triggers, QStringList { QStringLiteral("edit") });
+    ASSERT_TRUE(waitUntil([this] { return page->stopButton()->isVisible(); }));
+    QTest::mouseClick(page->stopButton(), Qt::LeftButton);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(page->cardText(0), QStringLiteral("⚠ Stopped."));
+}
+
+TEST_F(MainWindow, ShortcutsChangeTheChoicesTheTableNames)
+{
+    start(Json::array({ answer({ QStringLiteral("x") }) }));
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString language;
+        int tone;
+        OutputTarget target;
+        pipeline::WritingTask task;
+    };
+    using T = OutputTarget;
+    using W = pipeline::WritingTask;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const QString en = QStringLiteral("en");
+    const QString ko = QStringLiteral("ko");
+    // Applied in order, each from the state the one before left.
+    const Case cases[] = {
+        { "Alt+3 on English", Qt::Key_3, alt, en, 3, T::Plain, W::Rewrite },
+        { "Alt+4 beyond English's levels", Qt::Key_4, alt, en, 3, T::Plain, W::Rewrite },
+        { "Ctrl+Shift+[", Qt::Key_BracketLeft, ctrlShift, en, 2, T::Plain, W::Rewrite },
+        { "Ctrl+Shift+]", Qt::Key_BracketRight, ctrlShift, en, 3, T::Plain, W::Rewrite },
+        { "Ctrl+Shift+] at the top", Qt::Key_BracketRight, ctrlShift, en, 3, T::Plain,
+          W::Rewrite },
+        { "Ctrl+2", Qt::Key_2, ctrl, ko, 2, T::Plain, W::Rewrite },
+        { "Alt+4 on Korean", Qt::Key_4, alt, ko, 4, T::Plain, W::Rewrite },
+        { "Ctrl+5 without a fifth language", Qt::Key_5, ctrl, ko, 4, T::Plain, W::Rewrite },
+        { "Ctrl+Shift+4", Qt::Key_4, ctrlShift, ko, 4, T::Email, W::Rewrite },
+        { "Ctrl+Shift+^ (shifted 6)", Qt::Key_AsciiCircum, ctrlShift, ko, 4, T::Speaking,
+          W::Rewrite },
+        { "Ctrl+Shift+7 beyond the targets", Qt::Key_7, ctrlShift, ko, 4, T::Speaking,
+          W::Rewrite },
+        { "Ctrl+Shift+2", Qt::Key_2, ctrlShift, ko, 4, T::Slack, W::Rewrite },
+        { "Ctrl+Shift+E", Qt::Key_E, ctrlShift, ko, 4, T::Slack, W::Compose },
+        { "Ctrl+1", Qt::Key_1, ctrl, en, 3, T::Slack, W::Compose },
+        { "Ctrl+Shift+E back", Qt::Key_E, ctrlShift, en, 3, T::Slack, W::Rewrite },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        key(c.key, c.modifiers);
+        EXPECT_EQ(controller->language().code, c.language);
+        EXPECT_EQ(controller->toneLevel(), c.tone);
+        EXPECT_EQ(controller->target(), c.target);
+        EXPECT_EQ(controller->task(), c.task);
+        // Handled keys never reach the field.
+        EXPECT_EQ(page->inputField()->toPlainText(), QString());
+    }
+    // The controls follow.
+    EXPECT_TRUE(page->languageChips().at(0)->isChecked());
+    EXPECT_FALSE(page->languageChips().at(1)->isChecked());
+    EXPECT_EQ(page->toneSlider()->value(), 3);
+    EXPECT_TRUE(page->targetButton()->text().startsWith(QStringLiteral("Slack  Ctrl+Shift+2")));
+    EXPECT_TRUE(triggers.isEmpty());
+}
+
+TEST_F(MainWindow, CardsStandSideBySideOnlyWhenWideWithFewLanes)
+{
+    struct Case
+    {
+        int lanes;
+        int width;
+        bool sideBySide;
+    };
+    const Case cases[] = { { 3, 700, true }, { 2, 660, false }, { 4, 900, false } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lanes);
+        SCOPED_TRACE(c.width);
+        config = {};
+        triggers.clear();
+        start(Json::array({ answer({ QStringLiteral("Fine.") }) }), c.lanes, 60000,
+              { c.width, 900 });
+        QTest::keyClicks(page->inputField(), QStringLiteral("fine"));
+        key(Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(allLanesDone());
+        ASSERT_EQ(page->cards().size(), c.lanes);
+        EXPECT_EQ(page->cardsSideBySide(), c.sideBySide);
+        QApplication::processEvents(); // pending layout requests
+        const auto cards = page->cards();
+        const auto top = [this](QWidget *card) { return card->mapTo(page.get(), QPoint()).y(); };
+        if (c.sideBySide) {
+            EXPECT_EQ(top(cards[0]), top(cards[1]));
+        } else {
+            EXPECT_LT(top(cards[0]), top(cards[1]));
+            EXPECT_EQ(cards[0]->parentWidget()->height(), MainWindowPage::kStackedCardHeight);
+        }
+    }
+}
+
+TEST_F(MainWindow, CopyConvertsForTheTargetAndSaysCopied)
+{
+    start(Json::array({ answer({ QStringLiteral("Use **bold** here.") }) }));
+    key(Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier); // Slack
+    EXPECT_FALSE(page->copyButton()->isEnabled());
+    QTest::keyClicks(page->inputField(), QStringLiteral("use bold"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_TRUE(page->copyButton()->isEnabled());
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    const QString expected = pipeline::convertForTarget(controller->laneResults()[0].shownText,
+                                                        controller->renderFormat(),
+                                                        OutputTarget::Slack);
+    EXPECT_NE(expected, controller->laneResults()[0].shownText);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_EQ(page->status(), QStringLiteral("Copied"));
+}
+
+TEST_F(MainWindow, ScreenshotsWithTwoLanes)
+{
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    config.blind = false;
+    start(Json::array({ answer({ QStringLiteral("Thanks for the review. I have updated the "
+                                                "summary and moved the dates into one table, "
+                                                "so the plan is easier to follow.") }) }),
+          2, 60000, { 820, 720 });
+    QTest::keyClicks(page->inputField(),
+                     QStringLiteral("thx for review, i updated summary and put dates in one "
+                                    "table so plan is easier to follow"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    QDir().mkpath(folder);
+    for (const bool dark : { false, true }) {
+        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        if (theme.runningTransitions() > 0) {
+            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
+            ASSERT_TRUE(finished.wait(2000));
+        }
+        const QString path = folder
+            + (dark ? QStringLiteral("/main-window-dark.png")
+                    : QStringLiteral("/main-window-light.png"));
+        ASSERT_TRUE(page->grab().toImage().save(path)) << path.toStdString();
+    }
+}
