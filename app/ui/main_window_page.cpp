@@ -128,6 +128,18 @@ QString errorText(const QString &error)
     return error;
 }
 
+// A chip-shaped button that opens `menu`; the label carries its own arrow.
+QPushButton *menuButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    setRole(button, role::kChip);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
 void scaleFont(QWidget *widget, qreal pointSize)
 {
     QFont font = widget->font();
@@ -276,6 +288,7 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
 
     auto *title = new QHBoxLayout;
     title->setContentsMargins(kMargin, 10, kMargin, 4);
+    title->setSpacing(8);
     auto *mark = new QLabel(this);
     mark->setPixmap(productMarkPixmap(20, devicePixelRatioF()));
     m_productName = new QLabel(this);
@@ -397,12 +410,9 @@ QWidget *MainWindowPage::buildChoices()
     m_chipRow = new QHBoxLayout;
     m_chipRow->setSpacing(6);
     chips->addLayout(m_chipRow);
-    m_addLanguage = new QToolButton(box);
+    m_addLanguage = menuButton(box);
     m_addLanguage->setText(QStringLiteral("+"));
-    m_addLanguage->setPopupMode(QToolButton::InstantPopup);
-    m_addLanguage->setAutoRaise(true);
-    auto *addMenu = new QMenu(m_addLanguage);
-    m_addLanguage->setMenu(addMenu);
+    QMenu *addMenu = m_addLanguage->menu();
     connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] {
         addMenu->clear();
         if (!m_controller)
@@ -432,14 +442,11 @@ QWidget *MainWindowPage::buildChoices()
     targetBox->setSpacing(4);
     m_targetLabel = new QLabel(box);
     setRole(m_targetLabel, role::kSecondary);
-    m_target = new QToolButton(box);
+    m_target = menuButton(box);
     m_target->setObjectName(QStringLiteral("targetPicker"));
-    m_target->setPopupMode(QToolButton::InstantPopup);
-    m_target->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    auto *targetMenu = new QMenu(m_target);
+    QMenu *targetMenu = m_target->menu();
     targetMenu->setMinimumWidth(280);
     targetMenu->setMaximumWidth(320);
-    m_target->setMenu(targetMenu);
     connect(targetMenu, &QMenu::aboutToShow, this, [this, targetMenu] {
         targetMenu->clear();
         for (OutputTarget target : numberedTargets()) {
@@ -457,13 +464,13 @@ QWidget *MainWindowPage::buildChoices()
 
     auto *taskBox = new QVBoxLayout;
     taskBox->setSpacing(4);
-    auto *taskSpacer = new QLabel(QStringLiteral(" "), box);
-    taskBox->addWidget(taskSpacer);
-    m_task = new QToolButton(box);
+    // An empty caption keeps the task button level with the target button.
+    auto *taskCaption = new QLabel(QStringLiteral(" "), box);
+    setRole(taskCaption, role::kSecondary);
+    taskBox->addWidget(taskCaption);
+    m_task = menuButton(box);
     m_task->setObjectName(QStringLiteral("taskPicker"));
-    m_task->setPopupMode(QToolButton::InstantPopup);
-    auto *taskMenu = new QMenu(m_task);
-    m_task->setMenu(taskMenu);
+    QMenu *taskMenu = m_task->menu();
     connect(taskMenu, &QMenu::aboutToShow, this, [this, taskMenu] {
         taskMenu->clear();
         for (WritingTask task : { WritingTask::Rewrite, WritingTask::Compose })
@@ -678,7 +685,7 @@ void MainWindowPage::refreshPickers()
     m_target->setToolTip(target == OutputTarget::Speaking
                              ? tr("Text to read aloud in meetings and presentations")
                              : tr("Change target"));
-    m_task->setText(taskLabel(m_controller->task()) + QStringLiteral("  ▾\nCtrl+Shift+E"));
+    m_task->setText(taskLabel(m_controller->task()) + QStringLiteral("  Ctrl+Shift+E  ▾"));
     m_task->setEnabled(!m_controller->composing() && !m_controller->writingToolsOpen());
 }
 

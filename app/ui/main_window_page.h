@@ -59,8 +59,8 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QList<QPushButton *> languageChips() const { return m_chips; }
     QSlider *toneSlider() const { return m_tone; }
-    QToolButton *targetButton() const { return m_target; }
-    QToolButton *taskButton() const { return m_task; }
+    QPushButton *targetButton() const { return m_target; }
+    QPushButton *taskButton() const { return m_task; }
     // The cards in lane order; empty while the placeholder shows.
     QList<CardFrame *> cards() const;
     QString cardText(int index) const;
@@ -105,7 +105,7 @@ private:
     QLabel *m_languageHeading = nullptr;
     QBoxLayout *m_chipRow = nullptr;
     QList<QPushButton *> m_chips;
-    QToolButton *m_addLanguage = nullptr;
+    QPushButton *m_addLanguage = nullptr;
     QWidget *m_toneBox = nullptr;
     QLabel *m_casual = nullptr;
     QLabel *m_formal = nullptr;
@@ -113,8 +113,8 @@ private:
     QLabel *m_toneValue = nullptr;
     QBoxLayout *m_toneNumbers = nullptr;
     QLabel *m_targetLabel = nullptr;
-    QToolButton *m_target = nullptr;
-    QToolButton *m_task = nullptr;
+    QPushButton *m_target = nullptr;
+    QPushButton *m_task = nullptr;
     QLabel *m_inputLabel = nullptr;
     InputField *m_input = nullptr;
     QPushButton *m_run = nullptr;
