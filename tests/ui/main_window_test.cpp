@@ -1,6 +1,7 @@
 #include "ui/main_window_page.h"
 
 #include "engines/chat_completion_client.h"
+#include "engines/server_supervisor.h"
 #include "pipeline/languages.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/target_conversion.h"
@@ -84,7 +85,9 @@ protected:
             core::DataFolder::openAt(dir.path()), core::AppPreferences {}, factory, sink);
         QObject::connect(controller.get(), &WorkspaceController::requestStarted,
             [this](const QString &, const QString &trigger) { triggers << trigger; });
-        page = std::make_unique<MainWindowPage>(*controller, nullptr, config);
+        if (withSupervisor)
+            supervisor = std::make_unique<engines::ServerSupervisor>(config, dir.path());
+        page = std::make_unique<MainWindowPage>(*controller, supervisor.get(), config);
         page->resize(size);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
@@ -129,6 +132,8 @@ protected:
     std::unique_ptr<FakeServer> server;
     pipeline::NullEventSink sink;
     std::unique_ptr<WorkspaceController> controller;
+    bool withSupervisor = false;
+    std::unique_ptr<engines::ServerSupervisor> supervisor;
     std::unique_ptr<MainWindowPage> page;
     QStringList triggers;
 };
@@ -158,6 +163,21 @@ TEST_F(MainWindow, TypingRunsOnceAndTheAnswerStreamsIntoTheCard)
     EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [](const QString &text) {
         return !text.isEmpty() && text.size() < 20 && QStringLiteral("Hello there, friend.").startsWith(text);
     })) << seen.join(u'|').toStdString();
+}
+
+TEST_F(MainWindow, PlaceholderFollowsTheServerStatusUnderModelTags)
+{
+    config.blind = false;
+    withSupervisor = true;
+    start(Json::array({ answer({ QStringLiteral("x") }) }), 2);
+    EXPECT_EQ(page->serverStatusText(), QStringLiteral("tag-0: checking\ntag-1: checking"));
+    // No model file at the configured path: each lane ends there.
+    const QString expected = QStringLiteral("tag-0: Model file missing\ntag-1: Model file missing");
+    QSignalSpy changes(supervisor.get(), &engines::ServerSupervisor::statusChanged);
+    test::runTask(supervisor->startAll());
+    while (page->serverStatusText() != expected && changes.wait(10000)) { }
+    EXPECT_EQ(page->serverStatusText(), expected);
+    EXPECT_TRUE(page->placeholderShown());
 }
 
 TEST_F(MainWindow, CtrlRRunsUnlessComposingAndStopShowsStopped)
