@@ -1,0 +1,403 @@
+// Runs the real velkarion-cli against the fake llama-server in a temporary data folder.
+#include "core/json.h"
+#include "engines/server_supervisor.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace velkarion;
+using velkarion::test::readFile;
+using velkarion::test::writeFile;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString cliProgram()
+{
+    return qEnvironmentVariable("VELKARION_CLI");
+}
+
+// A content chunk of the event stream, as the raw line the fake server sends.
+std::string contentLine(const std::string &text)
+{
+    core::Json chunk = { { "choices",
+        core::Json::array({ { { "index", 0 }, { "delta", { { "content", text } } },
+            { "finish_reason", nullptr } } }) } };
+    return "data: " + chunk.dump();
+}
+
+std::string finishLine()
+{
+    core::Json chunk = { { "choices",
+        core::Json::array({ { { "index", 0 }, { "delta", core::Json::object() },
+            { "finish_reason", "stop" } } }) } };
+    return "data: " + chunk.dump();
+}
+
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        port = engines::freePort();
+        writeFile(path("model.gguf"), "GGUF");
+        writeScript({ { "responses", core::Json::array({ { { "chunks", { "Hello ", "world." } } } }) } });
+        writeConfig(localLane());
+        // The window's choices: German output to an e-mail at tone 1.
+        preferences = R"({"feedback.first_launch": "2026-01-01T00:00:00Z",
+            "output.languages": ["ko", "de"], "last.lang": "de", "last.target": "email",
+            "last.tone.de": 1, "last.format": "text"})";
+        writeFile(path("preferences.json"), preferences);
+    }
+
+    void TearDown() override
+    {
+        // No run of the CLI ever writes the window's preferences.
+        EXPECT_EQ(readFile(path("preferences.json")), preferences);
+        EXPECT_TRUE(serverProcesses().isEmpty()) << serverProcesses().join(QLatin1Char(' ')).toStdString();
+    }
+
+    QString path(const QString &name) const { return home.filePath(name); }
+
+    core::Json localLane(const QString &tag = QStringLiteral("fake-model")) const
+    {
+        return { { "model_tag", tag.toStdString() },
+            { "engine",
+                { { "kind", "llama_server" }, { "model_path", path("model.gguf").toStdString() },
+                    { "port", port } } } };
+    }
+
+    void writeConfig(const core::Json &lane, bool blind = true) const
+    {
+        writeConfigLanes(core::Json::array({ lane }), blind);
+    }
+
+    void writeConfigLanes(const core::Json &lanes, bool blind = true) const
+    {
+        core::Json config = { { "lanes", lanes },
+            { "llama_server", qEnvironmentVariable("FAKE_LLAMA_SERVER").toStdString() },
+            { "data_repo", path("records").toStdString() }, { "machine_id", "test-machine" },
+            { "blind", blind } };
+        writeFile(path("config.json"), QByteArray::fromStdString(config.dump(2)));
+    }
+
+    void writeScript(const core::Json &script) const
+    {
+        writeFile(path("script.json"), QByteArray::fromStdString(script.dump()));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELKARION_HOME"), home.path());
+        env.insert(QStringLiteral("FAKE_LLAMA_SCRIPT"), path("script.json"));
+        env.insert(QStringLiteral("FAKE_LLAMA_LOG"), path("requests.log"));
+        return env;
+    }
+
+    void start(QProcess &process, const QStringList &arguments) const
+    {
+        process.setProcessEnvironment(environment());
+        process.start(cliProgram(), arguments);
+        ASSERT_TRUE(process.waitForStarted(kWaitMs));
+    }
+
+    CliRun run(const QStringList &arguments, const std::optional<QByteArray> &input = std::nullopt) const
+    {
+        QProcess process;
+        start(process, arguments);
+        if (input)
+            process.write(*input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(kWaitMs));
+        return { process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput(), process.readAllStandardError() };
+    }
+
+    core::Json runJson(const QStringList &arguments, int expectedExit = 0) const
+    {
+        const CliRun result = run(QStringList { arguments } << QStringLiteral("--json"));
+        EXPECT_EQ(result.exitCode, expectedExit) << result.err.toStdString();
+        const core::Json value = core::Json::parse(result.out.toStdString(), nullptr, false);
+        EXPECT_TRUE(value.is_object()) << result.out.toStdString();
+        return value;
+    }
+
+    // Fake servers started for this test's model that are still alive.
+    QStringList serverProcesses() const
+    {
+        QStringList found;
+        const QByteArray model = path("model.gguf").toUtf8();
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool numeric = false;
+            pid.toInt(&numeric);
+            if (numeric && readProcFile(pid).contains(model))
+                found.append(pid);
+        }
+        return found;
+    }
+
+    static QByteArray readProcFile(const QString &pid)
+    {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir home;
+    int port = 0;
+    QByteArray preferences;
+};
+
+TEST_F(CliTest, RewritesTextFromTheArgumentOrStandardInput)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        std::optional<QByteArray> input;
+    };
+    const Case cases[] = {
+        { "argument", { QStringLiteral("rewrite"), QStringLiteral("hello wrold") }, std::nullopt },
+        { "stdin", { QStringLiteral("rewrite") }, QByteArray("hello wrold\n") },
+        { "no-stream", { QStringLiteral("rewrite"), QStringLiteral("--no-stream") },
+            QByteArray("hello wrold") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun result = run(c.arguments, c.input);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    }
+    // The request reached the model with the input.
+    EXPECT_TRUE(readFile(path("requests.log")).contains("hello wrold"));
+}
+
+TEST_F(CliTest, StreamsLinesBeforeTheModelHasFinished)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "lines",
+                                  { contentLine("First line.\n"), "", contentLine("Second line."),
+                                      "", finishLine(), "", "data: [DONE]", "" } },
+            { "delay_ms", 400 } } }) } });
+    QProcess process;
+    start(process, { QStringLiteral("rewrite"), QStringLiteral("first line\nsecond line") });
+    process.closeWriteChannel();
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(kWaitMs))
+        out += process.readAllStandardOutput();
+    EXPECT_EQ(out, QByteArray("First line.\n"));
+    EXPECT_NE(process.state(), QProcess::NotRunning);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+    out += process.readAllStandardOutput();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(out, QByteArray("First line.\nSecond line.\n"));
+}
+
+TEST_F(CliTest, JsonHasTheRecordAndEachLanesResult)
+{
+    const core::Json value = runJson({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    const core::Json &record = value["request"];
+    for (const char *key : { "schema", "kind", "id", "output_lang", "writing_task", "target",
+             "tone_level", "prompt_version", "input", "trigger" })
+        EXPECT_TRUE(record.contains(key)) << key;
+    EXPECT_EQ(record["kind"], "request");
+    EXPECT_EQ(record["input"], "hello wrold");
+    EXPECT_TRUE(record["prompt_version"].is_string());
+    // Defaults come from the window's preferences.
+    EXPECT_EQ(record["output_lang"], "de");
+    EXPECT_EQ(record["target"], "email");
+    EXPECT_EQ(record["writing_task"], "rewrite");
+
+    ASSERT_EQ(value["lanes"].size(), 1u);
+    const core::Json &lane = value["lanes"][0];
+    EXPECT_EQ(lane["text"], "Hello world.");
+    EXPECT_TRUE(lane["error"].is_null());
+    EXPECT_EQ(lane["finish_reason"], "stop");
+    EXPECT_EQ(lane["truncated"], false);
+    EXPECT_EQ(lane["missing_terms"], core::Json::array());
+    EXPECT_TRUE(lane["total_ms"].is_number());
+    EXPECT_TRUE(lane["attempts"].is_array());
+    EXPECT_TRUE(lane["segments"].is_array());
+    EXPECT_TRUE(lane["corrections"].is_array());
+    EXPECT_EQ(lane["name"], "Model 1");
+}
+
+TEST_F(CliTest, FlagsOverrideThePreferencesForOneRun)
+{
+    const core::Json value = runJson({ QStringLiteral("compose"), QStringLiteral("--lang"),
+        QStringLiteral("en"), QStringLiteral("--target"), QStringLiteral("slack"),
+        QStringLiteral("--tone"), QStringLiteral("2"), QStringLiteral("tell the team the build is green") });
+    const core::Json &record = value["request"];
+    EXPECT_EQ(record["output_lang"], "en");
+    EXPECT_EQ(record["target"], "slack");
+    EXPECT_EQ(record["tone_level"], 2);
+    EXPECT_EQ(record["writing_task"], "compose");
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndSendNothing)
+{
+    const QStringList cases[] = {
+        {},
+        { QStringLiteral("paraphrase"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--bogus"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--tone"), QStringLiteral("0"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--tone"), QStringLiteral("99"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--target"), QStringLiteral("fax"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--lang"), QStringLiteral("xx"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--format"), QStringLiteral("html"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--note"), QStringLiteral("no meaning"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--note"), QStringLiteral("absent=x"), QStringLiteral("text") },
+        { QStringLiteral("rewrite"), QStringLiteral("--timeout") },
+        { QStringLiteral("rewrite"), QStringLiteral("   ") },
+        { QStringLiteral("status"), QStringLiteral("text") },
+    };
+    for (const QStringList &arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        const CliRun result = run(arguments, QByteArray());
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+        EXPECT_FALSE(result.err.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(path("requests.log")));
+
+    const CliRun help = run({ QStringLiteral("--help") });
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char *word : { "rewrite", "compose", "status", "--lang", "--tone", "--target", "--term",
+             "--note", "--request", "--format", "--json", "--no-stream", "--timeout", "130" })
+        EXPECT_TRUE(help.out.contains(word)) << word;
+}
+
+TEST_F(CliTest, BrokenConfigurationExitsWithThreeAndIsLeftAlone)
+{
+    const QByteArray broken = "{\"lanes\": [ oops";
+    writeFile(path("config.json"), broken);
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(result.err.contains(path("config.json").toUtf8())) << result.err.toStdString();
+    EXPECT_EQ(readFile(path("config.json")), broken);
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
+TEST_F(CliTest, UnreachableCompatibleLaneFailsWithOne)
+{
+    writeConfig({ { "model_tag", "remote" },
+        { "engine",
+            { { "kind", "openai_compatible" },
+                { "base_url", "http://127.0.0.1:" + std::to_string(engines::freePort()) },
+                { "model", "m" } } } });
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+    EXPECT_FALSE(result.err.trimmed().isEmpty());
+
+    const core::Json value = runJson({ QStringLiteral("rewrite"), QStringLiteral("hello") }, 1);
+    EXPECT_TRUE(value["lanes"][0]["error"].is_string());
+}
+
+TEST_F(CliTest, InterruptCancelsAndStopsTheServerItStarted)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "lines", { contentLine("tick\n"), "" } }, { "delay_ms", 50 },
+            { "endless", true } } }) } });
+    QProcess process;
+    start(process, { QStringLiteral("rewrite"), QStringLiteral("keep going") });
+    process.closeWriteChannel();
+    QByteArray out;
+    while (!out.contains("tick\n") && process.waitForReadyRead(kWaitMs))
+        out += process.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("tick\n"));
+    ASSERT_FALSE(serverProcesses().isEmpty());
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 130);
+    // TearDown checks that no server of this test is left.
+}
+
+TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
+{
+    // A server without a key that someone else started on the lane's port.
+    writeFile(path("external.gguf"), "GGUF");
+    QProcess external;
+    QProcessEnvironment env = environment();
+    env.remove(QStringLiteral("LLAMA_API_KEY"));
+    external.setProcessEnvironment(env);
+    external.start(qEnvironmentVariable("FAKE_LLAMA_SERVER"),
+        { QStringLiteral("-m"), path("external.gguf"), QStringLiteral("--port"),
+            QString::number(port) });
+    QByteArray banner;
+    while (!banner.contains("server listening") && external.waitForReadyRead(kWaitMs))
+        banner += external.readAllStandardOutput();
+    ASSERT_TRUE(banner.contains("server listening")) << banner.toStdString();
+
+    const CliRun status = run({ QStringLiteral("status") });
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.contains("Model 1 (fake-model): connected")) << status.out.toStdString();
+
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    EXPECT_EQ(external.state(), QProcess::Running);
+    EXPECT_TRUE(readFile(path("requests.log")).contains("/v1/chat/completions"));
+
+    external.terminate();
+    EXPECT_TRUE(external.waitForFinished(kWaitMs));
+}
+
+TEST_F(CliTest, ProtectedTermRetryShowsInCorrections)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "chunks", { "Kubernetes upgrade is fine, qcoro too." } } },
+            { { "chunks", { "Kubernetes upgrade is fine, QCoro too." } } } }) } });
+    const core::Json value = runJson({ QStringLiteral("rewrite"), QStringLiteral("--lang"),
+        QStringLiteral("en"), QStringLiteral("--target"), QStringLiteral("plain"),
+        QStringLiteral("--term"), QStringLiteral("QCoro"), QStringLiteral("--term"),
+        QStringLiteral("Kubernetes"), QStringLiteral("kubernetes upgrade is fine, QCoro too") });
+    // Kubernetes is not in the input as written, so only QCoro is protected.
+    EXPECT_EQ(value["request"]["author_input"]["protected_terms"], core::Json::array({ "QCoro" }));
+    const core::Json &lane = value["lanes"][0];
+    EXPECT_EQ(lane["text"], "Kubernetes upgrade is fine, QCoro too.");
+    EXPECT_EQ(lane["missing_terms"], core::Json::array());
+    ASSERT_EQ(lane["corrections"].size(), 1u);
+    EXPECT_EQ(lane["corrections"][0]["kind"], "protected_terms");
+    EXPECT_EQ(lane["corrections"][0]["missing"], core::Json::array({ "QCoro" }));
+    EXPECT_EQ(lane["corrections"][0]["before"], "Kubernetes upgrade is fine, qcoro too.");
+}
+
+TEST_F(CliTest, BoundaryInputIsCorrectedInSegments)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "chunks", { "\"Please fix this.\"" } } },
+            { { "chunks", { "the meeting has been postponed to next week." } } } }) } });
+    const std::string korean = "\xed\x9a\x8c\xec\x9d\x98\xea\xb0\x80 \xeb\x8b\xa4\xec\x9d\x8c "
+                               "\xec\xa3\xbc\xeb\xa1\x9c \xec\x97\xb0\xea\xb8\xb0\xeb\x90\x98"
+                               "\xec\x97\x88\xec\x8a\xb5\xeb\x8b\x88\xeb\x8b\xa4";
+    const core::Json value = runJson({ QStringLiteral("rewrite"), QStringLiteral("--lang"),
+        QStringLiteral("en"), QStringLiteral("--target"), QStringLiteral("plain"),
+        QStringLiteral("Please fix this: ") + QString::fromStdString(korean) });
+    const std::string version = value["request"]["prompt_version"];
+    EXPECT_TRUE(version.ends_with("+boundary-v8b")) << version;
+    const core::Json &lane = value["lanes"][0];
+    EXPECT_EQ(lane["text"], "Please fix this: the meeting has been postponed to next week.");
+    ASSERT_EQ(lane["segments"].size(), 1u);
+    EXPECT_EQ(lane["segments"][0]["source_head"], "Please fix this");
+    EXPECT_EQ(lane["segments"][0]["source_body"], korean);
+    EXPECT_EQ(lane["attempts"].size(), 2u);
+}
+
+} // namespace
