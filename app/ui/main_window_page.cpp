@@ -623,27 +623,60 @@ void MainWindowPage::refresh()
 void MainWindowPage::refreshChips()
 {
     const QStringList &codes = m_controller->chosenLanguages();
-    while (m_chips.size() > codes.size())
-        delete m_chips.takeLast();
-    while (m_chips.size() < codes.size()) {
-        auto *chip = new QPushButton(this);
-        chip->setCheckable(true);
-        chip->setFocusPolicy(Qt::NoFocus);
-        setRole(chip, role::kChip);
-        const qsizetype index = m_chips.size();
-        connect(chip, &QPushButton::clicked, this, [this, index] {
-            if (m_controller && index < m_controller->chosenLanguages().size())
-                m_controller->setLanguage(m_controller->chosenLanguages().at(index));
-            refreshChips();
-        });
-        m_chipRow->addWidget(chip);
-        m_chips << chip;
+    if (codes != m_chipCodes) {
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        m_chipCodes = codes;
+        for (const QString &code : codes) {
+            auto *chip = new QPushButton(this);
+            chip->setCheckable(true);
+            chip->setFocusPolicy(Qt::NoFocus);
+            setRole(chip, role::kChip);
+            connect(chip, &QPushButton::clicked, this, [this, code] {
+                if (m_controller)
+                    m_controller->setLanguage(code);
+                refreshChips();
+            });
+            // English is always offered, so it alone cannot be removed.
+            if (code != QLatin1String("en")) {
+                auto *remove = new QToolButton(chip);
+                remove->setObjectName(QStringLiteral("removeLanguage"));
+                remove->setText(QStringLiteral("×"));
+                remove->setAutoRaise(true);
+                remove->setFocusPolicy(Qt::NoFocus);
+                remove->setStyleSheet(QStringLiteral(
+                    "QToolButton { border: none; background: transparent; padding: 0px; }"));
+                chip->setStyleSheet(QStringLiteral("QPushButton { padding-right: 26px; }"));
+                auto *inside = new QHBoxLayout(chip);
+                inside->setContentsMargins(0, 0, 6, 0);
+                // Aligned rather than pushed by a stretch, so the chip keeps its natural width.
+                inside->addWidget(remove, 0, Qt::AlignRight | Qt::AlignVCenter);
+                connect(remove, &QToolButton::clicked, this, [this, code] {
+                    // Queued: the chip holding this button goes away.
+                    QMetaObject::invokeMethod(this, [this, code] { removeLanguage(code); },
+                                              Qt::QueuedConnection);
+                });
+            }
+            m_chipRow->addWidget(chip);
+            m_chips << chip;
+        }
     }
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const auto language = pipeline::languageByCode(codes[i]);
         m_chips[i]->setText(language.nativeName + QStringLiteral("  Ctrl+%1").arg(i + 1));
         m_chips[i]->setChecked(codes[i] == m_controller->language().code);
     }
+}
+
+void MainWindowPage::removeLanguage(const QString &code)
+{
+    if (!m_controller)
+        return;
+    if (m_controller->language().code == code)
+        m_controller->setLanguage(QStringLiteral("en"));
+    QStringList codes = m_controller->chosenLanguages();
+    codes.removeAll(code);
+    m_controller->setChosenLanguages(codes);
 }
 
 void MainWindowPage::refreshTone()

@@ -81,6 +81,7 @@ private:
 
     void refresh();
     void refreshChips();
+    void removeLanguage(const QString &code);
     void refreshTone();
     void refreshPickers();
     void refreshRunRow();
@@ -105,6 +106,7 @@ private:
     QLabel *m_languageHeading = nullptr;
     QBoxLayout *m_chipRow = nullptr;
     QList<QPushButton *> m_chips;
+    QStringList m_chipCodes;
     QPushButton *m_addLanguage = nullptr;
     QWidget *m_toneBox = nullptr;
     QLabel *m_casual = nullptr;

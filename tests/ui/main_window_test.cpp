@@ -265,6 +265,32 @@ TEST_F(MainWindow, ShortcutsChangeTheChoicesTheTableNames)
     EXPECT_TRUE(triggers.isEmpty());
 }
 
+TEST_F(MainWindow, LanguageChipsRemoveAllButEnglish)
+{
+    start(Json::array({ answer({ QStringLiteral("x") }) }));
+    controller->setChosenLanguages({ QStringLiteral("en"), QStringLiteral("ko"),
+                                     QStringLiteral("fr") });
+    ASSERT_EQ(page->languageChips().size(), 3);
+    const auto removeButton = [this](int index) {
+        return page->languageChips().at(index)->findChild<QToolButton *>();
+    };
+    EXPECT_EQ(removeButton(0), nullptr);
+    ASSERT_NE(removeButton(1), nullptr);
+
+    // Removing the current language makes English current.
+    QTest::mouseClick(page->languageChips().at(1), Qt::LeftButton);
+    EXPECT_EQ(controller->language().code, QStringLiteral("ko"));
+    QTest::mouseClick(removeButton(1), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return controller->chosenLanguages().size() == 2; }));
+    EXPECT_EQ(controller->language().code, QStringLiteral("en"));
+    EXPECT_EQ(controller->chosenLanguages(),
+              (QStringList { QStringLiteral("en"), QStringLiteral("fr") }));
+    ASSERT_EQ(page->languageChips().size(), 2);
+    EXPECT_TRUE(page->languageChips().at(0)->isChecked());
+    EXPECT_TRUE(page->languageChips().at(1)->text().startsWith(QStringLiteral("Français")))
+        << page->languageChips().at(1)->text().toStdString();
+}
+
 TEST_F(MainWindow, CardsStandSideBySideOnlyWhenWideWithFewLanes)
 {
     struct Case
