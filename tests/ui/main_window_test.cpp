@@ -257,6 +257,9 @@ TEST_F(MainWindow, ShortcutsChangeTheChoicesTheTableNames)
         // Handled keys never reach the field.
         EXPECT_EQ(page->inputField()->toPlainText(), QString());
     }
+    EXPECT_FALSE(controller->doNotLog());
+    key(Qt::Key_X, ctrlShift);
+    EXPECT_TRUE(controller->doNotLog());
     // The controls follow.
     EXPECT_TRUE(page->languageChips().at(0)->isChecked());
     EXPECT_FALSE(page->languageChips().at(1)->isChecked());
