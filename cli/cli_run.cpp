@@ -510,7 +510,9 @@ QCoro::Task<int> runSession(Session *session)
         session->showProgress();
     }
     if (session->timedOut)
-        writeErr(QStringLiteral("Timed out after %1 seconds.").arg(*options.timeoutSeconds));
+        writeErr(*options.timeoutSeconds == 1
+                ? QStringLiteral("Timed out after 1 second.")
+                : QStringLiteral("Timed out after %1 seconds.").arg(*options.timeoutSeconds));
 
     // In this order, as when the window quits: the request ends, then the servers this run
     // started stop (a server found running is not ours and stays).

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <set>
 
 using namespace velkarion;
 using velkarion::test::readFile;
@@ -398,6 +399,79 @@ TEST_F(CliTest, BoundaryInputIsCorrectedInSegments)
     EXPECT_EQ(lane["segments"][0]["source_head"], "Please fix this");
     EXPECT_EQ(lane["segments"][0]["source_body"], korean);
     EXPECT_EQ(lane["attempts"].size(), 2u);
+}
+
+TEST_F(CliTest, FormatConvertsTheResultForTheTarget)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "chunks", { "The build is **green**." } } } }) } });
+    struct Case
+    {
+        QStringList options;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("--target"), QStringLiteral("slack"), QStringLiteral("--format"),
+              QStringLiteral("md") },
+            "The build is *green*.\n" },
+        { { QStringLiteral("--target"), QStringLiteral("slack"), QStringLiteral("--format"),
+              QStringLiteral("text") },
+            "The build is green.\n" },
+        { { QStringLiteral("--target"), QStringLiteral("pr_comment"), QStringLiteral("--format"),
+              QStringLiteral("md") },
+            "The build is **green**.\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options.join(QLatin1Char(' ')).toStdString());
+        const CliRun result
+            = run(QStringList { QStringLiteral("rewrite") } << c.options << QStringLiteral("build green"));
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, c.expected);
+    }
+}
+
+TEST_F(CliTest, SeveralLanesPrintLabelledBlocksInDisplayOrder)
+{
+    const int secondPort = engines::freePort();
+    core::Json second = localLane(QStringLiteral("second-model"));
+    second["engine"]["port"] = secondPort;
+    writeConfigLanes(core::Json::array({ localLane(), second }));
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("[Model 1]\nHello world.\n\n[Model 2]\nHello world.\n"));
+
+    writeConfigLanes(core::Json::array({ localLane(), second }), false);
+    const core::Json value = runJson({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    ASSERT_EQ(value["lanes"].size(), 2u);
+    std::set<std::string> names;
+    for (const core::Json &lane : value["lanes"]) {
+        EXPECT_EQ(lane["name"], lane["model_tag"]);
+        names.insert(lane["name"].get<std::string>());
+    }
+    EXPECT_EQ(names, (std::set<std::string> { "fake-model", "second-model" }));
+}
+
+TEST_F(CliTest, DamagedPreferencesAreLeftAsTheyAre)
+{
+    preferences = "{\"last.lang\": ";
+    writeFile(path("preferences.json"), preferences);
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    EXPECT_TRUE(result.err.contains("preferences.json")) << result.err.toStdString();
+    // TearDown checks the bytes; nothing was set aside either.
+    EXPECT_EQ(QDir(home.path()).entryList({ QStringLiteral("preferences.json.*") }), QStringList());
+}
+
+TEST_F(CliTest, TimeoutCancelsTheRequest)
+{
+    writeScript({ { "responses",
+        core::Json::array({ { { "lines", { contentLine("tick\n"), "" } }, { "delay_ms", 50 },
+            { "endless", true } } }) } });
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("--timeout"),
+        QStringLiteral("1"), QStringLiteral("keep going") });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains("Timed out after 1 second.")) << result.err.toStdString();
 }
 
 } // namespace
