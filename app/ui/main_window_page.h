@@ -57,6 +57,8 @@ public:
     QPushButton *runButton() const { return m_run; }
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *copyButton() const { return m_copy; }
+    QToolButton *previousButton() const { return m_previous; }
+    QToolButton *nextButton() const { return m_next; }
     QList<QPushButton *> languageChips() const { return m_chips; }
     QSlider *toneSlider() const { return m_tone; }
     QPushButton *targetButton() const { return m_target; }

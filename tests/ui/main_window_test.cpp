@@ -268,6 +268,29 @@ TEST_F(MainWindow, ShortcutsChangeTheChoicesTheTableNames)
     EXPECT_TRUE(triggers.isEmpty());
 }
 
+TEST_F(MainWindow, HistoryButtonsBringBackEarlierInput)
+{
+    start(Json::array({ answer({ QStringLiteral("Done.") }) }));
+    EXPECT_FALSE(page->previousButton()->isEnabled());
+    for (const QString &text : { QStringLiteral("first"), QStringLiteral("second") }) {
+        page->inputField()->selectAll();
+        QTest::keyClicks(page->inputField(), text);
+        key(Qt::Key_R, Qt::ControlModifier);
+        ASSERT_TRUE(allLanesDone());
+    }
+    EXPECT_TRUE(page->previousButton()->isEnabled());
+    EXPECT_FALSE(page->nextButton()->isEnabled());
+
+    QTest::mouseClick(page->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(page->inputField()->toPlainText(), QStringLiteral("first"));
+    EXPECT_TRUE(page->placeholderShown());
+    EXPECT_FALSE(page->previousButton()->isEnabled());
+    EXPECT_TRUE(page->nextButton()->isEnabled());
+    QTest::mouseClick(page->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(page->inputField()->toPlainText(), QStringLiteral("second"));
+    EXPECT_EQ(controller->input(), QStringLiteral("second"));
+}
+
 TEST_F(MainWindow, LanguageChipsRemoveAllButEnglish)
 {
     start(Json::array({ answer({ QStringLiteral("x") }) }));
