@@ -6,10 +6,12 @@
 #include "core/errors.h"
 #include "core/json.h"
 #include "core/latch.h"
+#include "core/lifecycle.h"
 #include "core/termination_watcher.h"
 #include "engines/engine.h"
 #include "engines/engine_for.h"
 #include "engines/server_supervisor.h"
+#include "l10n/catalog.h"
 #include "pipeline/author_input.h"
 #include "pipeline/languages.h"
 #include "pipeline/output_cleanup.h"
@@ -65,6 +67,12 @@ QString shownStatus(const std::optional<QString> &status)
         return QStringLiteral("checking");
     if (now == QLatin1String(engines::status::kExternal))
         return QStringLiteral("connected");
+    if (now == QLatin1String(engines::status::kModelMissing))
+        return QCoreApplication::translate("Velkarion", engines::status::kModelMissing);
+    if (now == QLatin1String(engines::status::kServerMissing))
+        return QCoreApplication::translate("Velkarion", engines::status::kServerMissing);
+    if (now == QLatin1String(engines::status::kLoadTimedOut))
+        return QCoreApplication::translate("Velkarion", engines::status::kLoadTimedOut);
     return now;
 }
 
@@ -351,6 +359,8 @@ QCoro::Task<int> runSession(Session *session)
         folder = core::DataFolder::open();
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
+        // Messages shared with the window come in the window's language.
+        l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
         const core::AppConfig config = co_await core::loadConfig(*folder);
         session->config = config;
     } catch (...) {
