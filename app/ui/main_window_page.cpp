@@ -13,6 +13,7 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QEvent>
+#include <QGridLayout>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -434,12 +435,12 @@ QWidget *MainWindowPage::buildChoices()
     chips->addStretch();
     layout->addLayout(chips);
 
-    auto *pickers = new QHBoxLayout;
-    pickers->setSpacing(16);
-    pickers->addWidget(buildTone(), 0, Qt::AlignTop);
+    // Captions on the first row, buttons on the second, so the pickers line up in any font.
+    auto *pickers = new QGridLayout;
+    pickers->setHorizontalSpacing(16);
+    pickers->setVerticalSpacing(4);
+    pickers->addWidget(buildTone(), 0, 0, 3, 1, Qt::AlignTop);
 
-    auto *targetBox = new QVBoxLayout;
-    targetBox->setSpacing(4);
     m_targetLabel = new QLabel(box);
     setRole(m_targetLabel, role::kSecondary);
     m_target = menuButton(box);
@@ -457,17 +458,9 @@ QWidget *MainWindowPage::buildChoices()
                                   });
         }
     });
-    targetBox->addWidget(m_targetLabel);
-    targetBox->addWidget(m_target);
-    targetBox->addStretch();
-    pickers->addLayout(targetBox);
+    pickers->addWidget(m_targetLabel, 0, 1);
+    pickers->addWidget(m_target, 1, 1);
 
-    auto *taskBox = new QVBoxLayout;
-    taskBox->setSpacing(4);
-    // An empty caption keeps the task button level with the target button.
-    auto *taskCaption = new QLabel(QStringLiteral(" "), box);
-    setRole(taskCaption, role::kSecondary);
-    taskBox->addWidget(taskCaption);
     m_task = menuButton(box);
     m_task->setObjectName(QStringLiteral("taskPicker"));
     QMenu *taskMenu = m_task->menu();
@@ -479,10 +472,9 @@ QWidget *MainWindowPage::buildChoices()
                     m_controller->setTask(task);
             });
     });
-    taskBox->addWidget(m_task);
-    taskBox->addStretch();
-    pickers->addLayout(taskBox);
-    pickers->addStretch();
+    pickers->addWidget(m_task, 1, 2);
+    pickers->setColumnStretch(3, 1);
+    pickers->setRowStretch(2, 1);
     layout->addLayout(pickers);
     return box;
 }
@@ -515,6 +507,8 @@ QWidget *MainWindowPage::buildTone()
     layout->addLayout(m_toneNumbers);
     m_toneValue = new QLabel(m_toneBox);
     m_toneValue->setWordWrap(true);
+    // Wrapped at the tone control's own width, not at the narrowest width a layout might try.
+    m_toneValue->setFixedWidth(kToneWidth);
     setRole(m_toneValue, role::kSecondary);
     layout->addWidget(m_toneValue);
     return m_toneBox;

@@ -2,6 +2,7 @@
 
 #include "engines/chat_completion_client.h"
 #include "engines/server_supervisor.h"
+#include "l10n/catalog.h"
 #include "pipeline/languages.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/target_conversion.h"
@@ -370,6 +371,23 @@ TEST_F(MainWindow, CopyConvertsForTheTargetAndSaysCopied)
     EXPECT_EQ(page->status(), QStringLiteral("Copied"));
 }
 
+// Saves the page in light and dark as <name>-light.png and <name>-dark.png.
+void saveScreenshots(QWidget *page, ThemeController &theme, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    QDir().mkpath(folder);
+    for (const bool dark : { false, true }) {
+        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        if (theme.runningTransitions() > 0) {
+            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
+            ASSERT_TRUE(finished.wait(2000));
+        }
+        const QString path = folder + u'/' + name
+            + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        ASSERT_TRUE(page->grab().toImage().save(path)) << path.toStdString();
+    }
+}
+
 TEST_F(MainWindow, ScreenshotsWithTwoLanes)
 {
     ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
@@ -383,17 +401,31 @@ TEST_F(MainWindow, ScreenshotsWithTwoLanes)
                                     "table so plan is easier to follow"));
     key(Qt::Key_R, Qt::ControlModifier);
     ASSERT_TRUE(allLanesDone());
-    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
-    QDir().mkpath(folder);
-    for (const bool dark : { false, true }) {
-        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-        if (theme.runningTransitions() > 0) {
-            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
-            ASSERT_TRUE(finished.wait(2000));
-        }
-        const QString path = folder
-            + (dark ? QStringLiteral("/main-window-dark.png")
-                    : QStringLiteral("/main-window-light.png"));
-        ASSERT_TRUE(page->grab().toImage().save(path)) << path.toStdString();
-    }
+    saveScreenshots(page.get(), theme, QStringLiteral("main-window"));
+}
+
+TEST_F(MainWindow, KoreanScreenshotsWithACutOffResult)
+{
+    struct Restore
+    {
+        ~Restore() { l10n::installUiLanguage(QStringLiteral("en")); }
+    } restore;
+    l10n::installUiLanguage(QStringLiteral("ko"));
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    Json cutOff = answer({ QStringLiteral("회의 자료를 검토해 주셔서 감사합니다. 요약을 "),
+                           QStringLiteral("수정하고 일정은") });
+    cutOff["finish_reason"] = "length";
+    start(Json::array({ answer({ QStringLiteral("검토해 주셔서 감사합니다. 요약을 수정하고 "
+                                                "일정을 표 하나로 정리했습니다.") }),
+                        cutOff }),
+          2, 60000, { 820, 720 });
+    key(Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClicks(page->inputField(),
+                     QStringLiteral("thx for review, i updated summary and put dates in one table"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    const auto &lanes = controller->laneResults();
+    EXPECT_TRUE(lanes[0].result.truncated || lanes[1].result.truncated);
+    EXPECT_EQ(page->status(), QString());
+    saveScreenshots(page.get(), theme, QStringLiteral("main-window-ko"));
 }
