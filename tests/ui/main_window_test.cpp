@@ -8,6 +8,7 @@
 #include "pipeline/target_conversion.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
+#include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
 
@@ -179,6 +180,26 @@ TEST_F(MainWindow, PlaceholderFollowsTheServerStatusUnderModelTags)
     while (page->serverStatusText() != expected && changes.wait(10000)) { }
     EXPECT_EQ(page->serverStatusText(), expected);
     EXPECT_TRUE(page->placeholderShown());
+}
+
+TEST_F(MainWindow, TheShellSwapsItsPlaceholderForTheWorkspaceOnceGiven)
+{
+    start(Json::array({ answer({ QStringLiteral("x") }) }));
+    ShellWindow window;
+    window.showMain(QStringLiteral("en"));
+    EXPECT_EQ(window.currentPage()->objectName(), QStringLiteral("placeholderMainPage"));
+    window.showStatus(QStringLiteral("Could not save: disk full"));
+
+    window.setWorkspace(controller.get(), nullptr, config);
+    auto *shown = qobject_cast<MainWindowPage *>(window.currentPage());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->status(), QStringLiteral("Could not save: disk full"));
+    window.showStatus(QStringLiteral("later"));
+    EXPECT_EQ(shown->status(), QStringLiteral("later"));
+    // Shown again later (as after setup), the main page is the workspace at once.
+    window.showLoading(QStringLiteral("en"));
+    window.showMain(QStringLiteral("en"));
+    EXPECT_NE(qobject_cast<MainWindowPage *>(window.currentPage()), nullptr);
 }
 
 TEST_F(MainWindow, CtrlRRunsUnlessComposingAndStopShowsStopped)
