@@ -330,6 +330,23 @@ TEST_F(CliTest, InterruptCancelsAndStopsTheServerItStarted)
     // TearDown checks that no server of this test is left.
 }
 
+TEST_F(CliTest, InterruptWhileTheModelLoadsStopsTheLoadingServer)
+{
+    writeScript({ { "load_ms", 600000 } });
+    QProcess process;
+    start(process, { QStringLiteral("rewrite"), QStringLiteral("keep going") });
+    process.closeWriteChannel();
+    process.setReadChannel(QProcess::StandardError);
+    QByteArray err;
+    while (!err.contains("Model 1: starting") && process.waitForReadyRead(kWaitMs))
+        err += process.readAllStandardError();
+    ASSERT_TRUE(err.contains("The AI model is loading.")) << err.toStdString();
+    ::kill(pid_t(process.processId()), SIGINT);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+}
+
 TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
 {
     // A server without a key that someone else started on the lane's port.
