@@ -1,4 +1,4 @@
-#include "core/file_ops.h"
+#include "core/data_folder.h"
 #include "core/lifecycle.h"
 #include "core/termination_watcher.h"
 #include "core/version.h"
@@ -16,13 +16,7 @@ using namespace velkarion;
 
 int main(int argc, char *argv[])
 {
-    // The data folder is decided once, here, so that every part of the process and every child
-    // agrees on it.
-    if (qEnvironmentVariableIsEmpty("VELKARION_HOME")) {
-        const QString folder = core::perUserDataFolder();
-        if (!folder.isEmpty())
-            qputenv("VELKARION_HOME", folder.toUtf8());
-    }
+    core::DataFolder::settleLocation();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velkarion"));

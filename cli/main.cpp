@@ -1,7 +1,7 @@
 #include "cli_options.h"
 #include "cli_run.h"
 
-#include "core/file_ops.h"
+#include "core/data_folder.h"
 #include "core/version.h"
 
 #include <QCoreApplication>
@@ -30,11 +30,7 @@ QCoro::Task<void> runAndQuit(cli::Options options, QString input)
 int main(int argc, char *argv[])
 {
     // The same data folder as the window's.
-    if (qEnvironmentVariableIsEmpty("VELKARION_HOME")) {
-        const QString folder = core::perUserDataFolder();
-        if (!folder.isEmpty())
-            qputenv("VELKARION_HOME", folder.toUtf8());
-    }
+    core::DataFolder::settleLocation();
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Velkarion"));

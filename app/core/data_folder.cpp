@@ -33,6 +33,15 @@ DataFolder DataFolder::openAt(const QString &root)
     return DataFolder(root);
 }
 
+void DataFolder::settleLocation()
+{
+    if (!qEnvironmentVariableIsEmpty("VELKARION_HOME"))
+        return;
+    const QString folder = perUserDataFolder();
+    if (!folder.isEmpty())
+        qputenv("VELKARION_HOME", folder.toUtf8());
+}
+
 QString DataFolder::path(const QString &name) const { return joinPath(m_root, name); }
 QString DataFolder::preferencesPath() const { return path(QStringLiteral("preferences.json")); }
 QString DataFolder::configPath() const { return path(QStringLiteral("config.json")); }

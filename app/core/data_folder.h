@@ -20,6 +20,9 @@ public:
     // parents. Throws IoError when neither gives a usable folder.
     static DataFolder open();
     static DataFolder openAt(const QString &root);
+    // Sets VELKARION_HOME to the per-user folder when it is unset, so that every part of the
+    // process and every child agrees on the data folder. Call once, first thing in main().
+    static void settleLocation();
 
     const QString &root() const { return m_root; }
     QString preferencesPath() const;

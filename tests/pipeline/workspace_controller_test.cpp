@@ -6,6 +6,7 @@
 #include "pipeline/protected_term_run.h"
 
 #include "fake_server.h"
+#include "controller_waits.h"
 #include "test_support.h"
 
 #include <QCoroTimer>
@@ -182,33 +183,12 @@ protected:
         clock.start();
     }
 
-    // Runs the event loop until `done` holds after some change of the controller.
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 15s)
     {
-        if (done())
-            return true;
-        QEventLoop loop;
-        const auto check = [&] {
-            if (done())
-                loop.quit();
-        };
-        QObject::connect(controller.get(), &WorkspaceController::changed, &loop, check);
-        QObject::connect(controller.get(), &WorkspaceController::laneChanged, &loop, check);
-        QObject::connect(controller.get(), &WorkspaceController::requestStarted, &loop, check);
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-        return done();
+        return waitForController(*controller, done, limit);
     }
 
-    bool allLanesDone()
-    {
-        return waitUntil([this] {
-            const auto &lanes = controller->laneResults();
-            return !lanes.isEmpty()
-                && std::all_of(lanes.cbegin(), lanes.cend(),
-                    [](const LaneResult &lane) { return lane.done; });
-        });
-    }
+    bool allLanesDone() { return waitForAllLanesDone(*controller); }
 
     // Types the text, runs it and waits for every lane.
     void runText(const QString &text)

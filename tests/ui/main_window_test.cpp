@@ -13,6 +13,7 @@
 #include "ui/theme_controller.h"
 
 #include "fake_server.h"
+#include "controller_waits.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@
 
 using namespace velkarion;
 using namespace velkarion::ui;
+using namespace velkarion::test;
 using namespace std::chrono_literals;
 using core::Json;
 using engines::CancelToken;
@@ -97,32 +99,12 @@ protected:
         page->inputField()->setFocus();
     }
 
-    // Runs the event loop until `done` holds after some change of the controller.
     bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds limit = 15s)
     {
-        if (done())
-            return true;
-        QEventLoop loop;
-        const auto check = [&] {
-            if (done())
-                loop.quit();
-        };
-        QObject::connect(controller.get(), &WorkspaceController::changed, &loop, check);
-        QObject::connect(controller.get(), &WorkspaceController::laneChanged, &loop, check);
-        QTimer::singleShot(limit, &loop, &QEventLoop::quit);
-        loop.exec();
-        return done();
+        return waitForController(*controller, done, limit);
     }
 
-    bool allLanesDone()
-    {
-        return waitUntil([this] {
-            const auto &lanes = controller->laneResults();
-            return !lanes.isEmpty()
-                && std::all_of(lanes.cbegin(), lanes.cend(),
-                    [](const pipeline::LaneResult &lane) { return lane.done; });
-        });
-    }
+    bool allLanesDone() { return waitForAllLanesDone(*controller); }
 
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
