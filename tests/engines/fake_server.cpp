@@ -1,5 +1,6 @@
 #include "fake_server.h"
 
+#include "engines/chat_completion_client.h"
 #include "engines/server_supervisor.h"
 #include "test_support.h"
 
@@ -45,6 +46,17 @@ QString FakeServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1
 void FakeServer::setScript(const core::Json &script)
 {
     writeFile(m_dir.filePath(QStringLiteral("script.json")), core::encodeJsonFile(script));
+}
+
+QCoro::Task<engines::GenerationResult> askFakeServer(QString baseUrl, engines::ChatPrompt prompt,
+                                                     engines::CancelToken token,
+                                                     engines::TextCallback onText)
+{
+    engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
+                                         baseUrl + QStringLiteral("/health"), QString(), QString(), true, 256);
+    const engines::GenerationResult result =
+        co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
+    co_return result;
 }
 
 std::vector<core::Json> FakeServer::requests() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "engines/engine.h"
 
 #include <QProcess>
 #include <QString>
@@ -34,5 +35,11 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
+
+// One completion through the real chat client against a fake server at `baseUrl`: the lane
+// engine tests give the workspace.
+QCoro::Task<engines::GenerationResult> askFakeServer(QString baseUrl, engines::ChatPrompt prompt,
+                                                     engines::CancelToken token,
+                                                     engines::TextCallback onText);
 
 } // namespace velkarion::test

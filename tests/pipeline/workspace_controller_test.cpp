@@ -52,22 +52,12 @@ Json script(const Json &responses)
     return { { "responses", responses } };
 }
 
-QCoro::Task<GenerationResult> askServer(
-    QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
-{
-    engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
-        baseUrl + QStringLiteral("/health"), QString(), QString(), true, 256);
-    const GenerationResult result
-        = co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
-    co_return result;
-}
-
 // Every lane talks to the same fake server through the real chat client.
 engines::LaneEngineFactory serverEngines(const FakeServer &server)
 {
     return [url = server.baseUrl()](const core::Lane &) -> LaneEngine {
         return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
-            return askServer(url, std::move(prompt), std::move(token), std::move(onText));
+            return askFakeServer(url, std::move(prompt), std::move(token), std::move(onText));
         };
     };
 }
@@ -77,7 +67,7 @@ engines::LaneEngineFactory serverEngines(const FakeServer &server)
 QCoro::Task<GenerationResult> askServerThenLinger(
     QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
 {
-    GenerationResult result = co_await askServer(baseUrl, std::move(prompt), token, onText);
+    GenerationResult result = co_await askFakeServer(baseUrl, std::move(prompt), token, onText);
     onText(QStringLiteral(" LATE"));
     result.text = QStringLiteral("LATE");
     result.error.reset();

@@ -57,16 +57,6 @@ Json answer(const QStringList &chunks, int delayMs = 0)
     return { { "chunks", list }, { "finish_reason", "stop" }, { "delay_ms", delayMs } };
 }
 
-QCoro::Task<GenerationResult> askServer(
-    QString baseUrl, ChatPrompt prompt, CancelToken token, TextCallback onText)
-{
-    engines::ChatCompletionClient client(baseUrl + QStringLiteral("/v1/chat/completions"),
-        baseUrl + QStringLiteral("/health"), QString(), QString(), true, 256);
-    const GenerationResult result
-        = co_await client.complete(std::move(prompt), std::move(token), std::move(onText));
-    co_return result;
-}
-
 // The page over a real controller whose lanes all talk to one fake server.
 class MainWindow : public testing::Test
 {
@@ -82,7 +72,7 @@ protected:
                 core::EngineSpec::llamaServer(QStringLiteral("/models/m.gguf"), 58940 + i), {} });
         const auto factory = [url = server->baseUrl()](const core::Lane &) -> engines::LaneEngine {
             return [url](ChatPrompt prompt, CancelToken token, TextCallback onText) {
-                return askServer(url, std::move(prompt), std::move(token), std::move(onText));
+                return askFakeServer(url, std::move(prompt), std::move(token), std::move(onText));
             };
         };
         controller = std::make_unique<WorkspaceController>(config,
