@@ -45,6 +45,7 @@ int main(int argc, char *argv[])
         if (lifecycle.stage() != core::AppLifecycle::Stage::Running)
             co_return;
         theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+        engines::publishServerKey(*lifecycle.dataFolder(), lifecycle.log());
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
         workspace = std::make_unique<pipeline::WorkspaceController>(

@@ -357,6 +357,8 @@ QCoro::Task<int> runSession(Session *session)
     std::exception_ptr failure;
     try {
         folder = core::DataFolder::open();
+        // With the window's key, the servers the window runs are ours to use (and to leave running).
+        engines::adoptServerKey(*folder);
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
         // Messages shared with the window come in the window's language.

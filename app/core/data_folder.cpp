@@ -77,11 +77,24 @@ Json DataFolder::readPreferences() const
 
 void DataFolder::writeJsonNow(const QString &path, const Json &value)
 {
-    const QByteArray bytes = encodeJsonFile(value);
+    writeFileNow(path, encodeJsonFile(value));
+}
+
+void DataFolder::writeFileNow(const QString &path, const QByteArray &bytes, FileAccess access)
+{
     const QString temporary = path + QStringLiteral(".tmp");
     QFile out(temporary);
     QString error;
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    bool ok = false;
+    if (access == FileAccess::OwnerOnly) {
+        // A leftover temporary file would keep its own, perhaps wider, permissions: only a file
+        // this call creates is trusted with the contents.
+        QFile::remove(temporary);
+        ok = out.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    } else {
+        ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
     if (!ok)
         error = out.errorString();
     if (ok && out.write(bytes) != bytes.size()) {

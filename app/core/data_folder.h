@@ -16,6 +16,10 @@ namespace velkarion::core {
 class DataFolder final
 {
 public:
+    // Who may read a file written here: as the user's defaults allow, or the owner alone from
+    // the moment the file exists (for secrets).
+    enum class FileAccess { Default, OwnerOnly };
+
     // VELKARION_HOME as it stands, else the platform's per-user folder; created with its
     // parents. Throws IoError when neither gives a usable folder.
     static DataFolder open();
@@ -41,6 +45,8 @@ public:
 
     // The write itself, for callers outside the event loop. Throws IoError.
     static void writeJsonNow(const QString &path, const Json &value);
+    static void writeFileNow(const QString &path, const QByteArray &bytes,
+                             FileAccess access = FileAccess::Default);
 
 private:
     explicit DataFolder(QString root);

@@ -19,8 +19,6 @@
 #include <QProcess>
 #include <QTcpServer>
 
-#include <openssl/rand.h>
-
 namespace velkarion::engines {
 
 namespace {
@@ -64,14 +62,6 @@ QCoro::Task<bool> waitForExit(QProcess &process, std::chrono::milliseconds limit
     co_return exited;
 }
 
-QString makeServerKey()
-{
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        throw core::StateError(QStringLiteral("No secure random source is available"));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
-}
-
 } // namespace
 
 namespace {
@@ -95,12 +85,6 @@ struct ServerSupervisor::Server
     std::unique_ptr<QFile> log;
     bool exited = false;
 };
-
-const QString &serverKey()
-{
-    static const QString key = makeServerKey();
-    return key;
-}
 
 int freePort()
 {

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "engines/cancel_token.h"
+#include "engines/server_key.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -34,9 +35,6 @@ inline constexpr char kModelMissing[] = "Model file missing";
 inline constexpr char kServerMissing[] = "Server file missing";
 inline constexpr char kLoadTimedOut[] = "Model loading timed out";
 } // namespace status
-
-// The random key of this run's local servers: 64 lower-case hex digits.
-const QString &serverKey();
 
 // A port the system has just handed out on 127.0.0.1.
 int freePort();

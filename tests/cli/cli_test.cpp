@@ -1,5 +1,6 @@
 // Runs the real velkarion-cli against the fake llama-server in a temporary data folder.
 #include "core/json.h"
+#include "engines/server_key.h"
 #include "engines/server_supervisor.h"
 #include "test_support.h"
 
@@ -375,6 +376,101 @@ TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
 
     external.terminate();
     EXPECT_TRUE(external.waitForFinished(kWaitMs));
+}
+
+// A server as the window runs it: with the key the window published in the data folder.
+class WindowServerTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        engines::writeServerKeyFile(path(QString::fromLatin1(engines::kServerKeyFile)), windowKey);
+        writeFile(path("window.gguf"), "GGUF");
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("LLAMA_API_KEY"), windowKey);
+        env.insert(QStringLiteral("FAKE_LLAMA_LOG"), path("window-requests.log"));
+        window.setProcessEnvironment(env);
+        window.start(qEnvironmentVariable("FAKE_LLAMA_SERVER"),
+            { QStringLiteral("-m"), path("window.gguf"), QStringLiteral("--port"), QString::number(port) });
+        QByteArray banner;
+        while (!banner.contains("server listening") && window.waitForReadyRead(kWaitMs))
+            banner += window.readAllStandardOutput();
+        ASSERT_TRUE(banner.contains("server listening")) << banner.toStdString();
+    }
+
+    void TearDown() override
+    {
+        // Whatever the CLI made of it, the window's server is still there.
+        EXPECT_EQ(window.state(), QProcess::Running);
+        window.terminate();
+        EXPECT_TRUE(window.waitForFinished(kWaitMs));
+        CliTest::TearDown();
+    }
+
+    // The chat requests a request log shows, by their bearer key.
+    QStringList chatKeys(const QString &log) const
+    {
+        QStringList keys;
+        const QByteArray bytes = QFile::exists(path(log)) ? readFile(path(log)) : QByteArray();
+        for (const QByteArray &line : bytes.split('\n')) {
+            const core::Json entry = core::Json::parse(line.toStdString(), nullptr, false);
+            if (entry.is_object() && entry["path"] == "/v1/chat/completions")
+                keys.append(QString::fromStdString(entry["authorization"].get<std::string>()));
+        }
+        return keys;
+    }
+
+    const QString windowKey = QStringLiteral("5e1f0c2a9b8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f");
+    QProcess window;
+};
+
+TEST_F(WindowServerTest, TheWindowsServerIsUsedWithItsKeyAndLeftRunning)
+{
+    const CliRun status = run({ QStringLiteral("status") });
+    EXPECT_EQ(status.exitCode, 0);
+    EXPECT_TRUE(status.out.contains("Model 1 (fake-model): connected")) << status.out.toStdString();
+
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    EXPECT_EQ(chatKeys(QStringLiteral("window-requests.log")),
+        QStringList { QStringLiteral("Bearer ") + windowKey });
+    // The CLI started no server of its own.
+    EXPECT_FALSE(QFile::exists(path("requests.log")));
+}
+
+TEST_F(WindowServerTest, AnUntrustworthyKeyFileIsIgnoredAndTheServerIsForeign)
+{
+    const QString keyFile = path(QString::fromLatin1(engines::kServerKeyFile));
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QFileDevice::Permissions permissions;
+    };
+    const Case cases[] = {
+        { "readable by others", windowKey.toLatin1() + '\n', owner | QFileDevice::ReadGroup | QFileDevice::ReadOther },
+        { "malformed", windowKey.toLatin1() + " \n", owner },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(keyFile, c.bytes);
+        ASSERT_TRUE(QFile::setPermissions(keyFile, c.permissions));
+        QFile::remove(path("requests.log"));
+
+        // As with any server that refuses our key: the lane moves to a port of its own, where
+        // the CLI starts its own server and stops it again (TearDown checks).
+        const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+        const QStringList ownKeys = chatKeys(QStringLiteral("requests.log"));
+        ASSERT_EQ(ownKeys.size(), 1);
+        EXPECT_NE(ownKeys.first(), QStringLiteral("Bearer ") + windowKey);
+        EXPECT_TRUE(serverProcesses().isEmpty());
+    }
+    EXPECT_EQ(chatKeys(QStringLiteral("window-requests.log")), QStringList());
 }
 
 TEST_F(CliTest, ProtectedTermRetryShowsInCorrections)

@@ -119,6 +119,25 @@ TEST_F(DataFolderTest, WritesTheFileFormatAndKeepsUnknownKeys)
     EXPECT_FALSE(QFileInfo::exists(folder.preferencesPath() + QStringLiteral(".tmp")));
 }
 
+TEST_F(DataFolderTest, OwnerOnlyWritesAreNeverOpenToOthers)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // A previous file and a temporary file left by a crash, both open to everyone.
+    const QString file = folder.path(QStringLiteral("secret"));
+    const QString temporary = file + QStringLiteral(".tmp");
+    writeFile(file, "old");
+    writeFile(temporary, "stale");
+    ASSERT_TRUE(QFile::setPermissions(file, owner | others));
+    ASSERT_TRUE(QFile::setPermissions(temporary, owner | others));
+
+    DataFolder::writeFileNow(file, "new", DataFolder::FileAccess::OwnerOnly);
+    EXPECT_EQ(readFile(file), QByteArray("new"));
+    EXPECT_EQ(QFile::permissions(file) & (owner | others), owner);
+    EXPECT_FALSE(QFileInfo::exists(temporary));
+}
+
 TEST_F(DataFolderTest, AFailedWriteKeepsThePreviousFileAndLaterWritesGoOn)
 {
     runTask(folder.writePreferences(Json{{"n", 1}}));
