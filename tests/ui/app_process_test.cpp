@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -65,9 +66,19 @@ TEST(AppProcess, FirstStartWritesItsFilesAndQuitsInOrder)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo::exists(home + QStringLiteral("/config.json")); }, 30000));
     ASSERT_TRUE(fileContains(log, "  start  velkarion 1.0.10.0\n"));
+    // The key of this run's servers, for velkarion-cli: the owner's alone.
+    const QString keyFile = home + QStringLiteral("/server.key");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(keyFile); }, 30000));
+    const QString key = QString::fromLatin1(readFile(keyFile));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\n$")).match(key).hasMatch());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    EXPECT_EQ(QFile::permissions(keyFile) & others, QFileDevice::Permissions());
 
     EXPECT_EQ(app.terminate(), 0);
     EXPECT_TRUE(fileContains(log, "  quit  requested\n"));
+    // Left in place: it opens no server once this run's have stopped.
+    EXPECT_TRUE(QFileInfo::exists(keyFile));
     const std::optional<core::Json> prefs = core::decodeJson(readFile(home + QStringLiteral("/preferences.json")));
     ASSERT_TRUE(prefs);
     EXPECT_EQ(prefs->size(), 1u);
