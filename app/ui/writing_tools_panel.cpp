@@ -34,7 +34,7 @@ using pipeline::WritingTask;
 
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kPadding = 10;
 constexpr int kSpacing = 8;
 constexpr int kRowSpacing = 6;
 constexpr int kIconSize = 16;
@@ -152,6 +152,8 @@ QPushButton *textButton(const QString &objectName, QWidget *parent)
     button->setObjectName(objectName);
     setRole(button, role::kText);
     button->setCursor(Qt::PointingHandCursor);
+    // Narrower than elsewhere: the side panel is only 280 pixels wide at its narrowest.
+    button->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 4px; }"));
     return button;
 }
 
@@ -205,6 +207,16 @@ QString elidedLines(const QString &text, const QFont &font, int width, int maxLi
     if (!more)
         return text;
     return text.left(std::max(0, end - 1)).trimmed() + QStringLiteral("…");
+}
+
+// A row's wrapped text, top-aligned, which a long unbroken word cannot make wider than the row.
+void rowText(QLabel *label)
+{
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setMinimumWidth(1);
 }
 
 // A label that reports a click.
@@ -964,8 +976,7 @@ QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
     icon->setToolTip(tr("Mark as term"));
     auto *label = new ClickableLabel(term, row);
     label->setObjectName(QStringLiteral("rowLabel"));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+    rowText(label);
     label->setCursor(Qt::PointingHandCursor);
     label->onClicked = [this, key] { locate(key, false); };
     top->addWidget(icon, 0, Qt::AlignTop);
@@ -1008,8 +1019,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
     icon->setToolTip(tr("Add context"));
     auto *label = new ClickableLabel(note.isWholeText() ? tr("Whole text") : note.spanText, row);
     label->setObjectName(QStringLiteral("rowLabel"));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
+    rowText(label);
     label->setCursor(Qt::PointingHandCursor);
     if (note.isWholeText())
         setRole(label, role::kSecondary);
@@ -1077,8 +1087,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
     } else {
         auto *meaning = new QLabel(row);
         meaning->setObjectName(QStringLiteral("meaningLabel"));
-        meaning->setWordWrap(true);
-        meaning->setTextFormat(Qt::PlainText);
+        rowText(meaning);
         if (note.meaning.trimmed().isEmpty()) {
             meaning->setText(tr("No explanation yet"));
             setRole(meaning, role::kSecondary);
@@ -1092,8 +1101,9 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
         auto *hint = secondaryLabel(row);
         hint->setText(tr("Select a passage in the source"));
         layout->addWidget(hint);
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
+        // One above the other: side by side they do not fit the narrow panel in every language.
+        auto *buttons = new QVBoxLayout;
+        buttons->setSpacing(0);
         auto *cancel = textButton(QStringLiteral("cancelRelinkButton"), row);
         cancel->setText(tr("Cancel"));
         connect(cancel, &QPushButton::clicked, this, [this] {
@@ -1104,8 +1114,8 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
         link->setText(tr("Link to selection"));
         link->setEnabled(inputSelection().has_value());
         connect(link, &QPushButton::clicked, this, &WritingToolsPanel::linkToSelection);
-        buttons->addWidget(cancel);
-        buttons->addWidget(link);
+        buttons->addWidget(link, 0, Qt::AlignRight);
+        buttons->addWidget(cancel, 0, Qt::AlignRight);
         layout->addLayout(buttons);
         m_linkButton = link;
     }

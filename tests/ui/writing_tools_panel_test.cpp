@@ -3,6 +3,8 @@
 #include "pipeline/rating_report.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
+#include "ui/theme.h"
+#include "l10n/catalog.h"
 
 #include "controller_waits.h"
 #include "fake_server.h"
@@ -11,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -406,6 +409,62 @@ TEST_F(WritingTools, NarrowHeightFollowsTheShownParts)
     EXPECT_TRUE(panel->expanded());
     QTest::mouseClick(find("notesToggle"), Qt::LeftButton);
     EXPECT_EQ(panel->preferredNarrowHeight(1.0), 140 + 52 + 95);
+}
+
+
+// Every UI language fits the narrowest side panel: no button or single-line label is squeezed
+// below the width its text needs.
+class WritingToolsLanguages : public WritingTools
+{
+protected:
+    void TearDown() override { l10n::installUiLanguage(QStringLiteral("en")); }
+};
+
+TEST_F(WritingToolsLanguages, NoTextIsClippedAtTheNarrowestWidth)
+{
+    const Theme &theme = Theme::light();
+    qApp->setPalette(theme.palette());
+    qApp->setStyleSheet(theme.styleSheet());
+    start();
+    panel->notesPanel()->setFixedWidth(WritingToolsPanel::kSideMinWidth);
+    setText(QStringLiteral("Our API launch date is near. Ask the API team."));
+    select(4, 7);
+    keys(Qt::Key_T);
+    select(8, 19);
+    keys(Qt::Key_C);
+    QTest::keyClicks(find<QPlainTextEdit>("meaningEditor"), QStringLiteral("June 3"));
+    input->setFocus();
+    input->moveCursor(QTextCursor::End);
+    keys(Qt::Key_C); // a whole-text note, its editor open
+    find<QAction>("changeTargetAction")->trigger();
+    QTest::keyClicks(find<QPlainTextEdit>("editingRequestField"), QStringLiteral("shorter"));
+
+    const QString dir = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    for (const char *code : { "en", "de", "es", "fr", "ko", "nl", "pt", "zh-Hans", "zh-Hant" }) {
+        SCOPED_TRACE(code);
+        l10n::installUiLanguage(QString::fromLatin1(code));
+        QTest::qWait(0); // the language change is posted
+        QApplication::processEvents();
+        window->layout()->activate();
+        for (QWidget *root : { panel->toolbar(), panel->notesPanel() }) {
+            for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+                if (button->isVisibleTo(window.get()) && !button->text().isEmpty())
+                    EXPECT_GE(button->width(), button->sizeHint().width())
+                        << button->text().toStdString();
+            }
+            for (QLabel *label : root->findChildren<QLabel *>()) {
+                if (label->isVisibleTo(window.get()) && !label->wordWrap() && !label->text().isEmpty())
+                    EXPECT_GE(label->width(), label->sizeHint().width())
+                        << label->text().toStdString();
+            }
+        }
+        EXPECT_LE(panel->notesPanel()->minimumSizeHint().width(), WritingToolsPanel::kSideMinWidth);
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            window->grab().save(dir + QStringLiteral("/writing-tools-%1.png").arg(QLatin1String(code)));
+        }
+    }
+    qApp->setStyleSheet({});
 }
 
 } // namespace
