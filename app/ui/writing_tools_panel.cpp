@@ -43,6 +43,7 @@ constexpr int kRequestMaxLines = 6;
 constexpr int kMeaningMinLines = 4;
 constexpr int kMeaningMaxLines = 12;
 constexpr int kDraftMaxLines = 6;
+constexpr int kComposeRequestMinHeight = 160;
 // Heights of the narrow layout's notes panel, before the text scale.
 constexpr int kNarrowBase = 140;
 constexpr int kNarrowContent = 52;
@@ -387,34 +388,39 @@ void WritingToolsPanel::buildNotesPanel()
     column->setSpacing(kSpacing);
     outer->addLayout(column, 1);
 
-    // Request section.
+    // Request section, in its own scroll area: in compose the draft and the request can be tall.
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("requestSection"));
+    auto *sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(kSpacing);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    m_requestIcon = iconLabel(PanelGlyph::Pen, m_notes);
-    m_requestHeading = new QLabel(m_notes);
+    m_requestIcon = iconLabel(PanelGlyph::Pen, section);
+    m_requestHeading = new QLabel(section);
     m_requestHeading->setObjectName(QStringLiteral("requestHeading"));
     m_requestHeading->setWordWrap(true);
     QFont bold = m_requestHeading->font();
     bold.setWeight(QFont::DemiBold);
     m_requestHeading->setFont(bold);
-    m_requestOptional = secondaryLabel(m_notes);
+    m_requestOptional = secondaryLabel(section);
     m_requestOptional->setWordWrap(false);
     heading->addWidget(m_requestIcon);
     heading->addWidget(m_requestHeading, 1);
     heading->addWidget(m_requestOptional);
-    column->addLayout(heading);
+    sectionLayout->addLayout(heading);
 
-    m_draft = secondaryLabel(m_notes);
+    m_draft = secondaryLabel(section);
     m_draft->setObjectName(QStringLiteral("revisedDraft"));
-    column->addWidget(m_draft);
-    m_startAgain = textButton(QStringLiteral("startAgainButton"), m_notes);
+    sectionLayout->addWidget(m_draft);
+    m_startAgain = textButton(QStringLiteral("startAgainButton"), section);
     connect(m_startAgain, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->composeAgain();
     });
-    column->addWidget(m_startAgain, 0, Qt::AlignLeft);
+    sectionLayout->addWidget(m_startAgain, 0, Qt::AlignLeft);
 
-    m_request = new PanelTextEdit(m_notes);
+    m_request = new PanelTextEdit(section);
     m_request->setObjectName(QStringLiteral("editingRequestField"));
     m_request->onComposition = [this](bool composing) {
         // A composition beginning already counts as a change: the tools open and hold requests.
@@ -428,6 +434,7 @@ void WritingToolsPanel::buildNotesPanel()
     };
     connect(m_request, &QPlainTextEdit::textChanged, this, [this] {
         fitLines(m_request, kRequestMinLines, kRequestMaxLines);
+        fitRequestSection();
         if (m_updatingRequest || !m_controller)
             return;
         const QString text = m_request->toPlainText();
@@ -439,10 +446,18 @@ void WritingToolsPanel::buildNotesPanel()
         refreshControls();
     });
     fitLines(m_request, kRequestMinLines, kRequestMaxLines);
-    column->addWidget(m_request);
-    m_clearRequest = textButton(QStringLiteral("clearRequestButton"), m_notes);
+    sectionLayout->addWidget(m_request);
+    m_clearRequest = textButton(QStringLiteral("clearRequestButton"), section);
     connect(m_clearRequest, &QPushButton::clicked, this, [this] { m_request->clear(); });
-    column->addWidget(m_clearRequest, 0, Qt::AlignRight);
+    sectionLayout->addWidget(m_clearRequest, 0, Qt::AlignRight);
+
+    m_requestScroll = new QScrollArea(m_notes);
+    m_requestScroll->setObjectName(QStringLiteral("requestScroll"));
+    m_requestScroll->setWidgetResizable(true);
+    m_requestScroll->setFrameShape(QFrame::NoFrame);
+    m_requestScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_requestScroll->setWidget(section);
+    column->addWidget(m_requestScroll);
 
     // Header.
     auto *header = new QHBoxLayout;
@@ -835,6 +850,24 @@ void WritingToolsPanel::refreshRequestSection()
         m_request->moveCursor(QTextCursor::End);
         m_updatingRequest = false;
     }
+    m_clearRequest->setVisible(!m_request->toPlainText().isEmpty());
+    fitRequestSection();
+}
+
+void WritingToolsPanel::fitRequestSection()
+{
+    if (!m_requestScroll)
+        return;
+    QLayout *layout = m_requestScroll->widget()->layout();
+    layout->activate();
+    const int width = std::max(m_requestScroll->viewport()->width(), 1);
+    const int content = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                    : layout->totalSizeHint().height();
+    int height = content;
+    if (m_controller && m_controller->task() == WritingTask::Compose)
+        height = std::min(content, std::max(kComposeRequestMinHeight, m_notes->height() * 2 / 5));
+    if (m_requestScroll->height() != height)
+        m_requestScroll->setFixedHeight(height);
 }
 
 void WritingToolsPanel::refreshControls()
@@ -849,7 +882,6 @@ void WritingToolsPanel::refreshControls()
     m_addContext->setToolTip(selection ? tr("Selected passage only") : tr("Whole text"));
 
     m_startAgain->setEnabled(!composing && !controller.pendingAuthorInput());
-    m_clearRequest->setVisible(!m_request->toPlainText().isEmpty());
     m_clearRequest->setEnabled(!panelComposing());
 
     const qsizetype count = input.protectedTerms.size() + input.authorNotes.size();
@@ -1135,6 +1167,10 @@ void WritingToolsPanel::revealSelectedRow()
 bool WritingToolsPanel::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Resize && watched == m_notes) {
+        QMetaObject::invokeMethod(this, &WritingToolsPanel::refreshRequestSection, Qt::QueuedConnection);
+        return false;
+    }
     if (type == QEvent::LanguageChange && (watched == m_notes || watched == m_toolbar)) {
         if (watched == m_notes)
             retranslate();

@@ -113,6 +113,7 @@ private:
     QWidget *termRow(const QString &term, int occurrences);
     QWidget *noteRow(const pipeline::AuthorNote &note, const QString &key);
     void refreshRequestSection();
+    void fitRequestSection();
     void refreshControls();
     void refreshHighlights();
     void revealSelectedRow();
@@ -133,6 +134,7 @@ private:
     QPushButton *m_startAgain = nullptr;
     PanelTextEdit *m_request = nullptr;
     QPushButton *m_clearRequest = nullptr;
+    QScrollArea *m_requestScroll = nullptr;
     QLabel *m_header = nullptr;
     QPushButton *m_toggle = nullptr;
     QScrollArea *m_listScroll = nullptr;

@@ -412,6 +412,73 @@ TEST_F(WritingTools, NarrowHeightFollowsTheShownParts)
 }
 
 
+TEST_F(WritingTools, RestoreAndRedoResetThePanelsSelection)
+{
+    start(40);
+    setText(QStringLiteral("Hello world"));
+    controller->run();
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+    EXPECT_FALSE(shown("restoreButton"));
+
+    select(0, 5);
+    keys(Qt::Key_T);
+    ASSERT_TRUE(waitForController(*controller, [this] { return triggers.size() == 2; }));
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+    EXPECT_EQ(triggers.last(), QStringLiteral("guidance"));
+    EXPECT_TRUE(controller->canRestore());
+    EXPECT_EQ(panel->selectedKey(), QStringLiteral("term:Hello"));
+    ASSERT_TRUE(shown("restoreButton"));
+    EXPECT_EQ(find("restoreButton")->text(), QStringLiteral("Restore previous result"));
+
+    // Going back replaces the committed author input from outside the panel's edits.
+    QTest::mouseClick(find("restoreButton"), Qt::LeftButton);
+    EXPECT_TRUE(controller->restored());
+    EXPECT_TRUE(controller->committedAuthorInput().isEmpty());
+    EXPECT_TRUE(panel->selectedKey().isEmpty());
+    EXPECT_TRUE(input->extraSelections().isEmpty());
+    EXPECT_EQ(find("restoreButton")->text(), QStringLiteral("Redo changes"));
+    EXPECT_TRUE(rows("termRow").isEmpty());
+
+    QTest::mouseClick(find("restoreButton"), Qt::LeftButton);
+    EXPECT_EQ(controller->committedAuthorInput().protectedTerms, QStringList { QStringLiteral("Hello") });
+    EXPECT_EQ(rows("termRow").size(), 1);
+}
+
+TEST_F(WritingTools, ComposeShowsTheDraftBeingRevised)
+{
+    start();
+    controller->setTask(pipeline::WritingTask::Compose);
+    setText(QStringLiteral("Thank Mina for the review"));
+    EXPECT_EQ(find<QLabel>("requestHeading")->text(), QStringLiteral("Reply intent (optional)"));
+    EXPECT_FALSE(shown("revisedDraft"));
+    controller->run();
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+    controller->refine(controller->laneResults()[0].laneId);
+    ASSERT_TRUE(controller->revisionSource());
+
+    EXPECT_EQ(find<QLabel>("requestHeading")->text(), QStringLiteral("How should this change?"));
+    EXPECT_EQ(find<QPlainTextEdit>("editingRequestField")->placeholderText(),
+        QStringLiteral("e.g. Less excited, or shorter"));
+    ASSERT_TRUE(shown("revisedDraft"));
+    EXPECT_EQ(find<QLabel>("revisedDraft")->text(), QStringLiteral("Rewritten."));
+    ASSERT_TRUE(shown("startAgainButton"));
+    EXPECT_TRUE(find("startAgainButton")->isEnabled());
+
+    // A pending change holds the way back to the situation.
+    QTest::keyClicks(find<QPlainTextEdit>("editingRequestField"), QStringLiteral("warmer"));
+    EXPECT_FALSE(find("startAgainButton")->isEnabled());
+    const AuthorInput warmer = *controller->pendingAuthorInput();
+    controller->applyGuidance(warmer);
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+    EXPECT_TRUE(find("startAgainButton")->isEnabled());
+
+    QTest::mouseClick(find("startAgainButton"), Qt::LeftButton);
+    EXPECT_FALSE(controller->revisionSource());
+    EXPECT_EQ(triggers.last(), QStringLiteral("compose_again"));
+    EXPECT_EQ(find<QLabel>("requestHeading")->text(), QStringLiteral("Reply intent (optional)"));
+    EXPECT_FALSE(shown("revisedDraft"));
+}
+
 // Every UI language fits the narrowest side panel: no button or single-line label is squeezed
 // below the width its text needs.
 class WritingToolsLanguages : public WritingTools
