@@ -37,7 +37,15 @@ struct CaptureInfo
     QString sourceAppName;
     QString windowTitle;
     bool captureTruncated = false;
+    QString token; // the desktop's proof of the source field; empty when it cannot be verified
     bool operator==(const CaptureInfo &) const = default;
+
+    // A result may be pasted back only into a field the desktop can verify again.
+    bool allowsPasteBack() const
+    {
+        return !token.isEmpty() && !captureTruncated
+            && (inputSource == QLatin1String("selection") || inputSource == QLatin1String("field"));
+    }
 };
 
 // How successive requests on one text relate. The workspace controller keeps one of these:

@@ -807,6 +807,17 @@ void WorkspaceController::setRating(const QString &laneId, const QString &rating
     notify(false);
 }
 
+void WorkspaceController::setShownText(const QString &laneId, const QString &text)
+{
+    LaneResult *lane = findLane(laneId);
+    // Only a finished, usable result may be edited; a streaming lane still owns its text.
+    if (!lane || !laneSucceeded(*lane) || lane->shownText == text)
+        return;
+    lane->shownText = text;
+    Q_EMIT laneChanged(laneId);
+    notify(false);
+}
+
 // ---- writing tools ----
 
 void WorkspaceController::openWritingTools()

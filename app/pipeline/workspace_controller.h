@@ -136,6 +136,9 @@ public:
     void toggleDoNotLog();
     // The rating control of a lane: kRatingNone, kRatingUp or kRatingDown.
     void setRating(const QString &laneId, const QString &rating);
+    // The user's edit of a finished lane's text; ignored for a lane that is running, failed or
+    // was refused.
+    void setShownText(const QString &laneId, const QString &text);
 
     // Writing tools.
     void openWritingTools();

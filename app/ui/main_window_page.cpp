@@ -3,15 +3,20 @@
 #include "engines/server_supervisor.h"
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
+#include "l10n/messages.h"
 #include "pipeline/languages.h"
 #include "pipeline/target_conversion.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
+#include "ui/column_layout.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QGridLayout>
 #include <QInputMethodEvent>
@@ -19,13 +24,17 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
+#include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -35,16 +44,20 @@ namespace velkarion::ui {
 using pipeline::LaneResult;
 using pipeline::OutputTarget;
 using pipeline::WritingTask;
+using namespace std::chrono_literals;
 
 namespace {
 
 constexpr int kMargin = 20;
 constexpr int kSectionSpacing = 12;
-constexpr int kSideBySideCardMinHeight = 180;
-constexpr int kInputMinHeight = 96;
+constexpr int kPlaceholderMinHeight = 120;
 constexpr qreal kInputPointSize = 14;
 constexpr qreal kCardPointSize = 16;
 constexpr qreal kStatusPointSize = 12;
+constexpr qreal kNotePointSize = 12;
+constexpr int kTitleRowHeight = 24;
+constexpr int kNoteFieldHeight = 56;
+constexpr std::chrono::milliseconds kLinkNoticeTime { 4000 };
 constexpr qreal kHintScale = 0.8;
 
 // The targets by their shortcut numbers (Ctrl+Shift+1 is the first).
@@ -141,6 +154,16 @@ QPushButton *menuButton(QWidget *parent)
     return button;
 }
 
+QToolButton *iconButton(Glyph glyph, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(glyphIcon(glyph));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
 void scaleFont(QWidget *widget, qreal pointSize)
 {
     QFont font = widget->font();
@@ -188,11 +211,11 @@ private:
     bool m_composing = false;
 };
 
-// One lane's card with the progress indicator and the footer under it.
+// One lane's card with the progress indicator, the thumbs and the footer under it.
 class ResultCard final : public QWidget
 {
 public:
-    explicit ResultCard(QString laneId, QWidget *parent)
+    ResultCard(QString laneId, QWidget *parent)
         : QWidget(parent)
         , laneId(std::move(laneId))
         , frame(new CardFrame(this))
@@ -202,6 +225,8 @@ public:
         , text(new QPlainTextEdit(frame))
         , progress(new QProgressBar(this))
         , footer(new QLabel(this))
+        , up(iconButton(Glyph::ThumbUp, this))
+        , down(iconButton(Glyph::ThumbDown, this))
     {
         setRole(notice, role::kError);
         setRole(missing, role::kSecondary);
@@ -209,32 +234,56 @@ public:
         setRole(footer, role::kSecondary);
         for (QLabel *label : { notice, missing, strip })
             label->setWordWrap(true);
+        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        text->setObjectName(QStringLiteral("cardText"));
         text->setReadOnly(true);
         text->setFrameShape(QFrame::NoFrame);
         text->setStyleSheet(QStringLiteral(
             "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
         scaleFont(text, kCardPointSize);
+        // The text scrolls inside the card, so a short results area still shows whole cards.
+        text->setMinimumHeight(text->fontMetrics().lineSpacing() + 8);
         progress->setRange(0, 0);
         progress->setTextVisible(false);
         progress->setFixedHeight(4);
+        for (QToolButton *thumb : { up, down }) {
+            thumb->setCheckable(true);
+            thumb->setIconSize(QSize(16, 16));
+        }
+        up->setObjectName(QStringLiteral("thumbUp"));
+        down->setObjectName(QStringLiteral("thumbDown"));
 
         auto *inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(0, 0, 0, 0);
+        inner->setContentsMargins(0, 0, 0, 0); // the frame has its padding
         inner->setSpacing(8);
         inner->addWidget(notice);
         inner->addWidget(missing);
         inner->addWidget(strip);
         inner->addWidget(text, 1);
 
+        auto *under = new QHBoxLayout;
+        under->setContentsMargins(0, 0, 0, 0);
+        under->setSpacing(2);
+        under->addWidget(footer);
+        under->addStretch();
+        under->addWidget(up);
+        under->addWidget(down);
+
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(4);
         outer->addWidget(frame, 1);
         outer->addWidget(progress);
-        outer->addWidget(footer);
+        outer->addLayout(under);
     }
 
-    void display(const LaneResult &lane, bool same)
+    void retranslate()
+    {
+        up->setToolTip(MainWindowPage::tr("Good result"));
+        down->setToolTip(MainWindowPage::tr("Poor result"));
+    }
+
+    void display(const LaneResult &lane, bool usable, bool same)
     {
         const auto &result = lane.result;
         const bool failed = lane.done && result.error.has_value();
@@ -255,9 +304,17 @@ public:
         strip->setVisible(body && result.truncated);
         strip->setText(MainWindowPage::tr("Output was cut off; review before use"));
         text->setVisible(body);
-        if (text->toPlainText() != lane.shownText)
+        if (text->toPlainText() != lane.shownText) {
+            showing = true;
             text->setPlainText(lane.shownText);
+            showing = false;
+        }
+        text->setReadOnly(!usable);
         progress->setVisible(!lane.done);
+        up->setEnabled(usable && !same);
+        down->setEnabled(usable && !same);
+        up->setChecked(lane.rating == QLatin1String(pipeline::kRatingUp));
+        down->setChecked(lane.rating == QLatin1String(pipeline::kRatingDown));
         if (lane.done) {
             QString line = QLocale().toString(result.totalMs / 1000.0, 'f', 1) + QLatin1Char('s');
             if (same)
@@ -275,6 +332,23 @@ public:
     QPlainTextEdit *text;
     QProgressBar *progress;
     QLabel *footer;
+    QToolButton *up;
+    QToolButton *down;
+    bool showing = false; // the card itself is writing the text, not the user
+};
+
+// The widget holding the cards inside their scroll area. Side by side, the cards take the height
+// they are given and scroll their own text; wrapped labels must not make the row taller than the
+// results area, so the row offers no height of its own.
+class CardList final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    bool fitsHeight = false;
+    int heightForWidth(int width) const override
+    {
+        return fitsHeight ? -1 : QWidget::heightForWidth(width);
+    }
 };
 
 MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
@@ -287,33 +361,24 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
 {
     setObjectName(QStringLiteral("mainWindowPage"));
 
-    auto *title = new QHBoxLayout;
-    title->setContentsMargins(kMargin, 10, kMargin, 4);
-    title->setSpacing(8);
-    auto *mark = new QLabel(this);
-    mark->setPixmap(productMarkPixmap(20, devicePixelRatioF()));
-    m_productName = new QLabel(this);
-    setRole(m_productName, role::kSecondary);
-    QFont nameFont = m_productName->font();
-    nameFont.setWeight(QFont::DemiBold);
-    m_productName->setFont(nameFont);
-    title->addWidget(mark);
-    title->addWidget(m_productName);
-    title->addStretch();
-
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("mainColumn"));
-    auto *layout = new QVBoxLayout(column);
-    layout->setContentsMargins(kMargin, 6, kMargin, kMargin);
-    layout->setSpacing(kSectionSpacing);
-    layout->addWidget(buildChoices());
+    m_column = new ColumnLayout(column);
+    m_column->setContentsMargins(kMargin, 6, kMargin, kMargin);
+    m_column->setSpacing(kSectionSpacing);
+    m_column->setTextScale(textScale());
+    m_column->setPart(ColumnLayout::Choices, buildChoices());
 
-    m_inputLabel = new QLabel(column);
+    m_inputArea = new QWidget(column);
+    m_inputArea->setObjectName(QStringLiteral("inputArea"));
+    auto *inputLayout = new QVBoxLayout(m_inputArea);
+    inputLayout->setContentsMargins(0, 0, 0, 0);
+    inputLayout->setSpacing(4);
+    m_inputLabel = new QLabel(m_inputArea);
     setRole(m_inputLabel, role::kSecondary);
-    m_input = new InputField(column);
+    m_input = new InputField(m_inputArea);
     m_input->setObjectName(QStringLiteral("inputField"));
     scaleFont(m_input, kInputPointSize);
-    m_input->setMinimumHeight(kInputMinHeight);
     m_input->setTabChangesFocus(true);
     m_input->onEdited = [this] {
         if (m_updatingInput || !m_controller)
@@ -321,13 +386,22 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
         m_controller->setInput(m_input->toPlainText(), m_input->composing());
     };
     connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_input->onEdited(); });
-    layout->addWidget(m_inputLabel);
-    layout->addWidget(m_input, 2);
-    layout->addWidget(buildRunRow());
+    inputLayout->addWidget(m_inputLabel);
+    inputLayout->addWidget(m_input, 1);
+    m_column->setPart(ColumnLayout::Input, m_inputArea);
 
-    m_results = new QWidget(column);
-    m_results->setObjectName(QStringLiteral("results"));
-    m_placeholder = new QFrame(column);
+    m_toolsBlock = new QWidget(column);
+    auto *toolsLayout = new QVBoxLayout(m_toolsBlock);
+    toolsLayout->setContentsMargins(0, 0, 0, 0);
+    toolsLayout->setSpacing(8);
+    toolsLayout->addWidget(buildRunRow());
+    m_column->setPart(ColumnLayout::Tools, m_toolsBlock);
+
+    m_resultsArea = new QWidget(column);
+    m_resultsArea->setObjectName(QStringLiteral("resultsArea"));
+    auto *resultsLayout = new QVBoxLayout(m_resultsArea);
+    resultsLayout->setContentsMargins(0, 0, 0, 0);
+    m_placeholder = new QFrame(m_resultsArea);
     m_placeholder->setObjectName(QStringLiteral("resultPlaceholder"));
     setRole(m_placeholder, role::kPlaceholder);
     m_placeholderTitle = new QLabel(m_placeholder);
@@ -343,26 +417,21 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     placeholderLayout->addWidget(m_placeholderTitle);
     placeholderLayout->addWidget(m_serverStatus);
     placeholderLayout->addStretch();
-    m_placeholder->setMinimumHeight(kSideBySideCardMinHeight);
-    layout->addWidget(m_placeholder, 3);
-    layout->addWidget(m_results, 3);
-
-    auto *actions = new QHBoxLayout;
-    m_copy = new QPushButton(column);
-    m_copy->setObjectName(QStringLiteral("copyButton"));
-    setRole(m_copy, role::kText);
-    connect(m_copy, &QPushButton::clicked, this, &MainWindowPage::copySelected);
-    actions->addWidget(m_copy);
-    actions->addStretch();
-    layout->addLayout(actions);
-
-    m_status = new QLabel(column);
-    m_status->setObjectName(QStringLiteral("statusLine"));
-    setRole(m_status, role::kSecondary);
-    scaleFont(m_status, kStatusPointSize);
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_status);
+    m_placeholder->setMinimumHeight(kPlaceholderMinHeight);
+    // Stacked cards scroll inside the results, so the input keeps its share of the window.
+    m_cardScroll = new QScrollArea(m_resultsArea);
+    m_cardScroll->setWidgetResizable(true);
+    m_cardScroll->setFrameShape(QFrame::NoFrame);
+    m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_results = new CardList;
+    m_results->setObjectName(QStringLiteral("results"));
+    m_cardGrid = new QGridLayout(m_results);
+    m_cardGrid->setContentsMargins(0, 0, 0, 0);
+    m_cardScroll->setWidget(m_results);
+    resultsLayout->addWidget(m_placeholder);
+    resultsLayout->addWidget(m_cardScroll);
+    m_column->setPart(ColumnLayout::Results, m_resultsArea);
+    m_column->setPart(ColumnLayout::Actions, buildActions());
 
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
@@ -374,7 +443,8 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addLayout(title);
+    page->addWidget(buildBanner());
+    page->addWidget(buildTitleRow());
     page->addWidget(m_scroll, 1);
 
     connect(&controller, &pipeline::WorkspaceController::changed, this, &MainWindowPage::refresh);
@@ -392,6 +462,89 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
         m_updatingInput = false;
     }
     retranslate();
+}
+
+QWidget *MainWindowPage::buildTitleRow()
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("titleRow"));
+    row->setMinimumHeight(kTitleRowHeight);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(kMargin, 8, kMargin - 6, 2);
+    layout->setSpacing(8);
+    auto *mark = new QLabel(row);
+    mark->setPixmap(productMarkPixmap(20, devicePixelRatioF()));
+    m_productName = new QLabel(row);
+    setRole(m_productName, role::kSecondary);
+    QFont nameFont = m_productName->font();
+    nameFont.setWeight(QFont::DemiBold);
+    m_productName->setFont(nameFont);
+    layout->addWidget(mark);
+    layout->addWidget(m_productName);
+    layout->addStretch();
+
+    m_pin = iconButton(Glyph::Pin, row);
+    m_pin->setObjectName(QStringLiteral("pinButton"));
+    m_pin->setCheckable(true);
+    connect(m_pin, &QToolButton::clicked, this, &MainWindowPage::flipAlwaysOnTop);
+    m_settings = iconButton(Glyph::Gear, row);
+    m_settings->setObjectName(QStringLiteral("settingsButton"));
+    connect(m_settings, &QToolButton::clicked, this, &MainWindowPage::settingsRequested);
+    m_quit = iconButton(Glyph::Power, row);
+    m_quit->setObjectName(QStringLiteral("quitButton"));
+    connect(m_quit, &QToolButton::clicked, this, &MainWindowPage::quitRequested);
+    layout->setSpacing(2);
+    layout->addWidget(m_pin);
+    layout->addWidget(m_settings);
+    layout->addWidget(m_quit);
+    return row;
+}
+
+QWidget *MainWindowPage::buildBanner()
+{
+    m_banner = new QFrame;
+    m_banner->setObjectName(QStringLiteral("updateBanner"));
+    setRole(m_banner, role::kBox);
+    auto *layout = new QHBoxLayout(m_banner);
+    layout->setContentsMargins(kMargin, 6, kMargin, 6);
+    m_bannerText = new QLabel(m_banner);
+    m_bannerText->setWordWrap(true);
+    m_bannerDownload = new QPushButton(m_banner);
+    setRole(m_bannerDownload, role::kFilled);
+    m_bannerLater = new QPushButton(m_banner);
+    setRole(m_bannerLater, role::kText);
+    layout->addWidget(m_bannerText, 1);
+    layout->addWidget(m_bannerDownload);
+    layout->addWidget(m_bannerLater);
+    connect(m_bannerDownload, &QPushButton::clicked, this, [this] {
+        if (!QDesktopServices::openUrl(QUrl(m_updateLink))) {
+            m_localStatus = tr("Could not open the link.");
+            refreshStatus();
+            const QString notice = m_localStatus;
+            QTimer::singleShot(kLinkNoticeTime, this, [this, notice] {
+                if (m_localStatus == notice) {
+                    m_localStatus.clear();
+                    refreshStatus();
+                }
+            });
+        }
+    });
+    connect(m_bannerLater, &QPushButton::clicked, this, [this] {
+        m_updateVersion.clear();
+        m_banner->hide();
+    });
+    m_banner->hide();
+    return m_banner;
+}
+
+void MainWindowPage::showUpdate(const QString &version, const QUrl &link)
+{
+    m_updateVersion = version;
+    m_updateLink = link.toString();
+    m_bannerText->setText(l10n::msg::versionAvailable(version));
+    m_banner->show();
+    // The banner takes room from the content; the window may need to grow for it.
+    QTimer::singleShot(0, this, &MainWindowPage::checkGrowth);
 }
 
 MainWindowPage::~MainWindowPage() { qApp->removeEventFilter(this); }
@@ -412,7 +565,7 @@ QWidget *MainWindowPage::buildChoices()
     m_chipRow->setSpacing(6);
     chips->addLayout(m_chipRow);
     m_addLanguage = menuButton(box);
-    m_addLanguage->setText(QStringLiteral("+"));
+    m_addLanguage->setObjectName(QStringLiteral("addLanguage"));
     QMenu *addMenu = m_addLanguage->menu();
     connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] {
         addMenu->clear();
@@ -534,16 +687,14 @@ QWidget *MainWindowPage::buildRunRow()
         if (m_controller)
             m_controller->cancel();
     });
-    m_previous = new QToolButton(row);
-    m_previous->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    m_previous->setAutoRaise(true);
+    m_previous = iconButton(Glyph::Undo, row);
+    m_previous->setObjectName(QStringLiteral("previousInput"));
     connect(m_previous, &QToolButton::clicked, this, [this] {
         if (m_controller)
             m_controller->stepHistory(-1);
     });
-    m_next = new QToolButton(row);
-    m_next->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
-    m_next->setAutoRaise(true);
+    m_next = iconButton(Glyph::Redo, row);
+    m_next->setObjectName(QStringLiteral("nextInput"));
     connect(m_next, &QToolButton::clicked, this, [this] {
         if (m_controller)
             m_controller->stepHistory(1);
@@ -554,6 +705,106 @@ QWidget *MainWindowPage::buildRunRow()
     layout->addWidget(m_next);
     layout->addStretch();
     return row;
+}
+
+QWidget *MainWindowPage::buildActions()
+{
+    auto *box = new QWidget;
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(8);
+    m_replace = new QPushButton(box);
+    m_replace->setObjectName(QStringLiteral("replaceButton"));
+    setRole(m_replace, role::kFilled);
+    connect(m_replace, &QPushButton::clicked, this, [this] { apply(true); });
+    m_copy = new QPushButton(box);
+    m_copy->setObjectName(QStringLiteral("copyButton"));
+    setRole(m_copy, role::kText);
+    connect(m_copy, &QPushButton::clicked, this, [this] { apply(false); });
+    m_refine = new QPushButton(box);
+    m_refine->setObjectName(QStringLiteral("refineButton"));
+    m_refine->setIcon(glyphIcon(Glyph::Edit));
+    setRole(m_refine, role::kText);
+    connect(m_refine, &QPushButton::clicked, this, [this] {
+        if (m_controller && m_controller->canRefine(selectedLaneId()))
+            m_controller->refine(selectedLaneId());
+    });
+    row->addWidget(m_replace);
+    row->addWidget(m_copy);
+    row->addWidget(m_refine);
+    row->addStretch();
+    layout->addLayout(row);
+
+    m_evaluation = new QFrame(box);
+    m_evaluation->setObjectName(QStringLiteral("evaluationBox"));
+    setRole(m_evaluation, role::kBox);
+    m_note = new QPlainTextEdit(m_evaluation);
+    m_note->setObjectName(QStringLiteral("evaluationNote"));
+    scaleFont(m_note, kNotePointSize);
+    m_note->setFixedHeight(kNoteFieldHeight);
+    m_note->setTabChangesFocus(true);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_updatingNote && m_controller)
+            m_controller->setEvaluationNote(m_note->toPlainText());
+    });
+    m_doNotLogBox = new QWidget(m_evaluation);
+    auto *toggle = new QHBoxLayout(m_doNotLogBox);
+    toggle->setContentsMargins(0, 0, 0, 0);
+    toggle->setSpacing(6);
+    m_doNotLog = new QCheckBox(m_doNotLogBox);
+    m_doNotLog->setObjectName(QStringLiteral("doNotLog"));
+    connect(m_doNotLog, &QCheckBox::clicked, this, [this](bool on) {
+        if (m_controller && m_controller->doNotLog() != on)
+            m_controller->toggleDoNotLog();
+    });
+    m_doNotLogHint = new QLabel(QStringLiteral(" ⇧Ctrl+X"), m_doNotLogBox);
+    setRole(m_doNotLogHint, role::kSecondary);
+    toggle->addWidget(m_doNotLog);
+    toggle->addWidget(m_doNotLogHint);
+    toggle->addStretch();
+    m_evaluation->installEventFilter(this);
+    arrangeEvaluation();
+    layout->addWidget(m_evaluation);
+
+    m_status = new QLabel(box);
+    m_status->setObjectName(QStringLiteral("statusLine"));
+    setRole(m_status, role::kSecondary);
+    scaleFont(m_status, kStatusPointSize);
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(m_status);
+    return box;
+}
+
+void MainWindowPage::arrangeEvaluation()
+{
+    const bool sideBySide = m_evaluation->width() >= kEvaluationSideBySideWidth * textScale();
+    if (m_evaluationLayout && sideBySide == m_evaluationSideBySide)
+        return;
+    m_evaluationSideBySide = sideBySide;
+    delete m_evaluationLayout;
+    if (sideBySide) {
+        auto *layout = new QHBoxLayout(m_evaluation);
+        layout->addWidget(m_note, qRound((1 - kEvaluationToggleShare) * 100));
+        layout->addWidget(m_doNotLogBox, qRound(kEvaluationToggleShare * 100));
+        m_evaluationLayout = layout;
+    } else {
+        auto *layout = new QVBoxLayout(m_evaluation);
+        layout->addWidget(m_note);
+        layout->addWidget(m_doNotLogBox);
+        m_evaluationLayout = layout;
+    }
+    m_evaluationLayout->setContentsMargins(12, 10, 12, 10);
+    m_evaluationLayout->setSpacing(10);
+}
+
+qreal MainWindowPage::textScale() const
+{
+    // Qt scales text with the desktop's font resolution; 96 dpi is the standard size.
+    return logicalDpiY() / 96.0;
 }
 
 void MainWindowPage::retranslate()
@@ -570,7 +821,22 @@ void MainWindowPage::retranslate()
     m_previous->setToolTip(tr("Previous input"));
     m_next->setToolTip(tr("Next input"));
     m_placeholderTitle->setText(tr("Result appears here"));
+    m_replace->setText(tr("Replace") + QStringLiteral(" Ctrl+↩"));
     m_copy->setText(tr("Copy only") + QStringLiteral(" ⇧Ctrl+↩"));
+    m_refine->setText(tr("Refine this message"));
+    m_note->setPlaceholderText(tr("Evaluation note") + QStringLiteral(" ⇧Ctrl+N"));
+    m_doNotLog->setText(tr("Don't log"));
+    m_doNotLogBox->setToolTip(tr("Do not save this request to the usage log"));
+    m_pin->setToolTip(tr("Always on Top") + QStringLiteral("  Ctrl+Shift+P"));
+    m_settings->setToolTip(tr("Settings") + QStringLiteral("  Ctrl+,"));
+    m_quit->setToolTip(tr("Quit") + QStringLiteral("  Ctrl+W"));
+    m_addLanguage->setIcon(glyphIcon(Glyph::Plus));
+    m_bannerDownload->setText(tr("Download"));
+    m_bannerLater->setText(tr("Later"));
+    if (!m_updateVersion.isEmpty())
+        m_bannerText->setText(l10n::msg::versionAvailable(m_updateVersion));
+    for (ResultCard *card : m_cards)
+        card->retranslate();
     m_shownRevision = -1;
     refresh();
 }
@@ -599,6 +865,18 @@ void MainWindowPage::refresh()
     m_input->setPlaceholderText(compose ? tr("Describe what to write. For a received message, add "
                                              "a reply instruction in the intent field.")
                                         : tr("Enter text to translate or rewrite"));
+    if (m_note->toPlainText() != controller.evaluationNote()) {
+        m_updatingNote = true;
+        m_note->setPlainText(controller.evaluationNote());
+        m_updatingNote = false;
+    }
+    m_doNotLog->setChecked(controller.doNotLog());
+    m_pin->setChecked(controller.alwaysOnTop());
+    // Until a settings screen is attached, the gear would do nothing.
+    m_settings->setEnabled(
+        isSignalConnected(QMetaMethod::fromSignal(&MainWindowPage::settingsRequested)));
+    m_replace->setVisible(!compose);
+    m_refine->setVisible(compose);
     refreshChips();
     refreshTone();
     refreshPickers();
@@ -729,7 +1007,19 @@ void MainWindowPage::refreshRunRow()
     m_previous->setEnabled(position >= 1);
     m_next->setEnabled(position >= 0 && position < controller.history().size() - 1);
     const LaneResult *selected = selectedLane();
-    m_copy->setEnabled(selected && laneUsable(*selected));
+    const bool usable = selected && laneUsable(*selected);
+    m_copy->setEnabled(usable);
+    m_replace->setEnabled(usable && pasteBackEligible());
+    m_replace->setToolTip(pasteBackEligible()
+            ? tr("Paste back into the original app")
+            : tr("Available when the original text field in another app can be verified"));
+    m_refine->setEnabled(selected && controller.canRefine(selected->laneId));
+}
+
+bool MainWindowPage::pasteBackEligible() const
+{
+    return m_controller && m_controller->task() == WritingTask::Rewrite
+        && m_controller->capture().allowsPasteBack();
 }
 
 void MainWindowPage::refreshStatus()
@@ -772,13 +1062,23 @@ void MainWindowPage::rebuildResults()
     m_cards.clear();
     for (const LaneResult &lane : lanes) {
         auto *card = new ResultCard(lane.laneId, m_results);
+        card->retranslate();
         card->frame->installEventFilter(this);
         card->text->viewport()->installEventFilter(this);
+        const QString id = lane.laneId;
+        connect(card->text, &QPlainTextEdit::textChanged, this, [this, card, id] {
+            if (!card->showing && m_controller)
+                m_controller->setShownText(id, card->text->toPlainText());
+        });
+        connect(card->up, &QToolButton::clicked, this,
+                [this, id] { rate(id, QString::fromLatin1(pipeline::kRatingUp)); });
+        connect(card->down, &QToolButton::clicked, this,
+                [this, id] { rate(id, QString::fromLatin1(pipeline::kRatingDown)); });
         m_cards << card;
         m_shownLanes << lane.laneId;
     }
     m_placeholder->setVisible(lanes.isEmpty());
-    m_results->setVisible(!lanes.isEmpty());
+    m_cardScroll->setVisible(!lanes.isEmpty());
     refreshServerStatus();
     arrangeCards();
     for (const LaneResult &lane : lanes)
@@ -790,43 +1090,50 @@ void MainWindowPage::arrangeCards()
     // The scroll area's own width, so that a scroll bar coming and going cannot flip the layout.
     const bool sideBySide = m_scroll->width() > kSideBySideMinWidth
         && m_cards.size() <= kSideBySideMaxLanes;
-    if (m_results->layout() && sideBySide == m_sideBySide
-        && m_results->layout()->count() == m_cards.size() + (sideBySide ? 0 : 1))
+    if (sideBySide == m_sideBySide && m_cardGrid->count() == m_cards.size())
         return;
     m_sideBySide = sideBySide;
-    delete m_results->layout();
-    QBoxLayout *layout = nullptr;
-    if (sideBySide) {
-        layout = new QHBoxLayout(m_results);
-        layout->setSpacing(kSideBySideSpacing);
-    } else {
-        layout = new QVBoxLayout(m_results);
-        layout->setSpacing(kStackedSpacing);
-    }
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (ResultCard *card : m_cards) {
+    static_cast<CardList *>(m_results)->fitsHeight = sideBySide;
+    // One grid for both arrangements: the results widget must keep its layout to stay shown
+    // inside its scroll area.
+    while (QLayoutItem *item = m_cardGrid->takeAt(0))
+        delete item;
+    for (int row = 0; row < m_cardGrid->rowCount(); ++row)
+        m_cardGrid->setRowStretch(row, 0);
+    for (int col = 0; col < m_cardGrid->columnCount(); ++col)
+        m_cardGrid->setColumnStretch(col, 0);
+    m_cardGrid->setHorizontalSpacing(kSideBySideSpacing);
+    m_cardGrid->setVerticalSpacing(kStackedSpacing);
+    for (int i = 0; i < m_cards.size(); ++i) {
+        ResultCard *card = m_cards[i];
         if (sideBySide) {
-            card->setMinimumHeight(kSideBySideCardMinHeight);
+            card->setMinimumHeight(0);
             card->setMaximumHeight(QWIDGETSIZE_MAX);
-            layout->addWidget(card, 1);
+            m_cardGrid->addWidget(card, 0, i);
+            m_cardGrid->setColumnStretch(i, 1);
         } else {
             card->setFixedHeight(kStackedCardHeight);
-            layout->addWidget(card);
+            m_cardGrid->addWidget(card, i, 0);
         }
+        card->show();
     }
-    if (!sideBySide)
-        layout->addStretch();
+    if (sideBySide) {
+        m_cardGrid->setRowStretch(0, 1);
+    } else {
+        m_cardGrid->setColumnStretch(0, 1);
+        m_cardGrid->setRowStretch(int(m_cards.size()), 1);
+    }
 }
 
 void MainWindowPage::updateCard(const QString &laneId)
 {
     if (!m_controller)
         return;
-    const LaneResult *lane = m_controller->laneResult(laneId);
+    Q_UNUSED(laneId); // one lane's change can flip "same" on every card
     const bool same = allSame();
     for (ResultCard *card : m_cards) {
-        if (card->laneId == laneId && lane)
-            card->display(*lane, same);
+        if (const LaneResult *lane = m_controller->laneResult(card->laneId))
+            card->display(*lane, laneUsable(*lane), same);
         card->frame->setSelected(card->laneId == selectedLaneId());
     }
     refreshRunRow();
@@ -870,15 +1177,63 @@ bool MainWindowPage::allSame() const
     });
 }
 
-void MainWindowPage::copySelected()
+void MainWindowPage::apply(bool pasteBack)
 {
     const LaneResult *lane = selectedLane();
-    if (!lane || !laneUsable(*lane))
+    if (!m_controller || !lane || !laneUsable(*lane))
         return;
-    QApplication::clipboard()->setText(pipeline::convertForTarget(
-        lane->shownText, m_controller->renderFormat(), m_controller->target()));
+    const QString text = pipeline::convertForTarget(
+        lane->shownText, m_controller->renderFormat(), m_controller->target());
+    m_appliedLane = lane->laneId;
+    QApplication::clipboard()->setText(text);
+    if (pasteBack && m_controller->task() == WritingTask::Rewrite) {
+        // No desktop host can verify the source field yet, so every paste back ends as a copy.
+        m_localStatus = tr("Could not verify the original text field. The result was copied; "
+                           "paste it manually.");
+        refreshStatus();
+        m_controller->finish(QStringLiteral("paste"));
+        return;
+    }
     m_localStatus = tr("Copied");
     refreshStatus();
+}
+
+void MainWindowPage::rate(const QString &laneId, const QString &rating)
+{
+    const LaneResult *lane = m_controller ? m_controller->laneResult(laneId) : nullptr;
+    if (!lane || !laneUsable(*lane) || allSame())
+        return;
+    const bool again = lane->rating == rating;
+    if (!again && rating == QLatin1String(pipeline::kRatingUp))
+        selectLane(laneId);
+    m_controller->setRating(laneId, again ? QString::fromLatin1(pipeline::kRatingNone) : rating);
+}
+
+void MainWindowPage::flipAlwaysOnTop()
+{
+    if (!m_controller)
+        return;
+    const bool onTop = !m_controller->alwaysOnTop();
+    m_controller->setAlwaysOnTop(onTop);
+    m_pin->setChecked(onTop);
+    Q_EMIT alwaysOnTopChanged(onTop);
+}
+
+void MainWindowPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_growCheckPending) {
+        m_growCheckPending = false;
+        // After the first frame, when every part has its real size.
+        QTimer::singleShot(0, this, &MainWindowPage::checkGrowth);
+    }
+}
+
+void MainWindowPage::checkGrowth()
+{
+    const int overflow = m_scroll->verticalScrollBar()->maximum();
+    if (overflow > 0)
+        Q_EMIT growHeightRequested(overflow);
 }
 
 void MainWindowPage::setStatus(const QString &text)
@@ -909,6 +1264,28 @@ QString MainWindowPage::cardText(int index) const
     return card->text->toPlainText();
 }
 
+QPlainTextEdit *MainWindowPage::cardEditor(int index) const
+{
+    return index >= 0 && index < m_cards.size() ? m_cards[index]->text : nullptr;
+}
+
+QToolButton *MainWindowPage::thumbUp(int index) const
+{
+    return index >= 0 && index < m_cards.size() ? m_cards[index]->up : nullptr;
+}
+
+QToolButton *MainWindowPage::thumbDown(int index) const
+{
+    return index >= 0 && index < m_cards.size() ? m_cards[index]->down : nullptr;
+}
+
+QString MainWindowPage::cardFooter(int index) const
+{
+    if (index < 0 || index >= m_cards.size() || !m_cards[index]->footer->isVisibleTo(this))
+        return {};
+    return m_cards[index]->footer->text();
+}
+
 bool MainWindowPage::placeholderShown() const { return m_placeholder->isVisibleTo(this); }
 
 QString MainWindowPage::serverStatusText() const { return m_serverStatus->text(); }
@@ -917,6 +1294,8 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_scroll) {
         arrangeCards();
+    } else if (event->type() == QEvent::Resize && watched == m_evaluation) {
+        arrangeEvaluation();
     } else if (event->type() == QEvent::MouseButtonPress) {
         for (ResultCard *card : m_cards)
             if (watched == card->frame || watched == card->text->viewport())
@@ -945,9 +1324,32 @@ bool MainWindowPage::handleKey(QKeyEvent *event)
             controller.run();
         return true;
     }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)
-        && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        copySelected();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (enter && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
+        apply(mods == Qt::ControlModifier);
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_W) {
+        Q_EMIT quitRequested();
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key == Qt::Key_Comma) {
+        Q_EMIT settingsRequested();
+        return true;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
+        if (!composing) {
+            controller.finish(QStringLiteral("close"));
+            Q_EMIT hideRequested();
+        }
+        return true;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_P) {
+        flipAlwaysOnTop();
+        return true;
+    }
+    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_N) {
+        m_note->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_X) {

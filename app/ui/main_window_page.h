@@ -6,13 +6,16 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QCheckBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSlider;
 class QToolButton;
+class QUrl;
 
 namespace velkarion::engines {
 class ServerSupervisor;
@@ -25,12 +28,15 @@ struct LaneResult;
 namespace velkarion::ui {
 
 class CardFrame;
+class ColumnLayout;
 class InputField;
 class ResultCard;
 
-// The working screen: output choices, the input, the run row, one card per lane, the result
-// actions and the status line. Shows the controller's state and calls its operations; keeps
-// nothing of its own but the selected lane and a passing status text such as "Copied".
+// The working screen: update banner, title row, output choices, the input, the run row, one card
+// per lane, the result actions, the evaluation record and the status line. Shows the controller's
+// state and calls its operations; keeps nothing of its own but the selected lane, the applied
+// lane and a passing status text such as "Copied". Window-level actions (quit, pin, hide, grow,
+// settings) are signals for the window that holds the page.
 class MainWindowPage final : public QWidget
 {
     Q_OBJECT
@@ -41,6 +47,8 @@ public:
     static constexpr int kStackedCardHeight = 280;
     static constexpr int kStackedSpacing = 12;
     static constexpr int kToneWidth = 220;
+    static constexpr int kEvaluationSideBySideWidth = 640;
+    static constexpr qreal kEvaluationToggleShare = 0.46;
 
     // `supervisor` may be null (no server status then); both must outlive the page or be
     // destroyed with it.
@@ -53,7 +61,23 @@ public:
     void setStatus(const QString &text);
     QString status() const;
 
+    // A newer release: shows the banner until "Later" or until the page is made again.
+    void showUpdate(const QString &version, const QUrl &link);
+    // The scaled size of 14-point text divided by 14.
+    qreal textScale() const;
+
     QPlainTextEdit *inputField() const;
+    QWidget *updateBanner() const { return m_banner; }
+    QToolButton *pinButton() const { return m_pin; }
+    QToolButton *settingsButton() const { return m_settings; }
+    QToolButton *quitButton() const { return m_quit; }
+    QPushButton *replaceButton() const { return m_replace; }
+    QPushButton *refineButton() const { return m_refine; }
+    QPlainTextEdit *noteField() const { return m_note; }
+    QCheckBox *doNotLogToggle() const { return m_doNotLog; }
+    bool evaluationSideBySide() const { return m_evaluationSideBySide; }
+    QWidget *inputArea() const { return m_inputArea; }
+    QWidget *resultsArea() const { return m_resultsArea; }
     QPushButton *runButton() const { return m_run; }
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *copyButton() const { return m_copy; }
@@ -66,19 +90,38 @@ public:
     // The cards in lane order; empty while the placeholder shows.
     QList<CardFrame *> cards() const;
     QString cardText(int index) const;
+    QPlainTextEdit *cardEditor(int index) const;
+    QToolButton *thumbUp(int index) const;
+    QToolButton *thumbDown(int index) const;
+    QString cardFooter(int index) const;
     bool cardsSideBySide() const { return m_sideBySide; }
     bool placeholderShown() const;
     QString serverStatusText() const;
     QString selectedLaneId() const;
+    QString appliedLaneId() const { return m_appliedLane; }
+
+Q_SIGNALS:
+    void quitRequested();
+    void settingsRequested();
+    // Always-on-top was flipped (and saved); the window applies it.
+    void alwaysOnTopChanged(bool onTop);
+    // Escape: the request was finished; the window gets out of the way.
+    void hideRequested();
+    // The content overflows by this many pixels.
+    void growHeightRequested(int pixels);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QWidget *buildChoices();
     QWidget *buildTone();
+    QWidget *buildTitleRow();
+    QWidget *buildBanner();
     QWidget *buildRunRow();
+    QWidget *buildActions();
     void retranslate();
 
     void refresh();
@@ -96,7 +139,12 @@ private:
     bool allSame() const;
     const pipeline::LaneResult *selectedLane() const;
     bool laneUsable(const pipeline::LaneResult &lane) const;
-    void copySelected();
+    void apply(bool pasteBack);
+    void rate(const QString &laneId, const QString &rating);
+    void flipAlwaysOnTop();
+    void arrangeEvaluation();
+    void checkGrowth();
+    bool pasteBackEligible() const;
     bool handleKey(QKeyEvent *event);
 
     QPointer<pipeline::WorkspaceController> m_controller;
@@ -104,6 +152,16 @@ private:
     core::AppConfig m_config;
 
     QScrollArea *m_scroll = nullptr;
+    ColumnLayout *m_column = nullptr;
+    QWidget *m_banner = nullptr;
+    QLabel *m_bannerText = nullptr;
+    QPushButton *m_bannerDownload = nullptr;
+    QPushButton *m_bannerLater = nullptr;
+    QString m_updateVersion;
+    QString m_updateLink;
+    QToolButton *m_pin = nullptr;
+    QToolButton *m_settings = nullptr;
+    QToolButton *m_quit = nullptr;
     QLabel *m_productName = nullptr;
     QLabel *m_languageHeading = nullptr;
     QBoxLayout *m_chipRow = nullptr;
@@ -121,24 +179,42 @@ private:
     QPushButton *m_task = nullptr;
     QLabel *m_inputLabel = nullptr;
     InputField *m_input = nullptr;
+    QWidget *m_inputArea = nullptr;
+    QWidget *m_toolsBlock = nullptr;
     QPushButton *m_run = nullptr;
     QPushButton *m_stop = nullptr;
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
+    QWidget *m_resultsArea = nullptr;
+    QScrollArea *m_cardScroll = nullptr;
     QWidget *m_results = nullptr;
+    QGridLayout *m_cardGrid = nullptr;
     QFrame *m_placeholder = nullptr;
     QLabel *m_placeholderTitle = nullptr;
     QLabel *m_serverStatus = nullptr;
     QList<ResultCard *> m_cards;
+    QPushButton *m_replace = nullptr;
     QPushButton *m_copy = nullptr;
+    QPushButton *m_refine = nullptr;
+    QFrame *m_evaluation = nullptr;
+    QBoxLayout *m_evaluationLayout = nullptr;
+    QPlainTextEdit *m_note = nullptr;
+    QCheckBox *m_doNotLog = nullptr;
+    QLabel *m_doNotLogHint = nullptr;
+    QWidget *m_doNotLogBox = nullptr;
     QLabel *m_status = nullptr;
 
     int m_shownRevision = -1;
     QStringList m_shownLanes;
     QString m_selectedLane;
+    QString m_appliedLane;
+    QString m_appliedRequest;
     QString m_localStatus;
     QString m_shownControllerStatus;
     bool m_sideBySide = false;
+    bool m_evaluationSideBySide = false;
+    bool m_growCheckPending = true;
+    bool m_updatingNote = false;
     bool m_updatingInput = false;
 };
 

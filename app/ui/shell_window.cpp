@@ -6,10 +6,12 @@
 #include "ui/main_window_page.h"
 #include "ui/placeholder_main_page.h"
 #include "ui/start_failure_page.h"
+#include "pipeline/workspace_controller.h"
 #include "ui/theme.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScreen>
 #include <QStackedLayout>
 
 namespace velkarion::ui {
@@ -81,6 +83,34 @@ void ShellWindow::showWorkspacePage()
     m_workspacePage = page;
     if (!status.isEmpty())
         page->setStatus(status);
+    connect(page, &MainWindowPage::quitRequested, this, [this] {
+        if (m_closeHandler)
+            m_closeHandler();
+    });
+    connect(page, &MainWindowPage::alwaysOnTopChanged, this, &ShellWindow::applyAlwaysOnTop);
+    connect(page, &MainWindowPage::hideRequested, this, &QWidget::showMinimized);
+    connect(page, &MainWindowPage::growHeightRequested, this, &ShellWindow::growHeight);
+    applyAlwaysOnTop(m_controller->alwaysOnTop());
+}
+
+void ShellWindow::applyAlwaysOnTop(bool onTop)
+{
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    // Changing a flag hides a native window; show it again where it was.
+    if (shown)
+        show();
+}
+
+void ShellWindow::growHeight(int pixels)
+{
+    const QScreen *where = screen();
+    const int limit = where ? where->availableGeometry().height() - frameGeometry().height()
+            + height()
+                            : height() + pixels;
+    resize(width(), std::min(height() + pixels, std::max(height(), limit)));
 }
 
 void ShellWindow::showMain(const QString &uiLanguage)

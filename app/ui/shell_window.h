@@ -62,6 +62,9 @@ private:
 
     QStackedLayout *m_stack = nullptr;
     void showWorkspacePage();
+    void applyAlwaysOnTop(bool onTop);
+    // Taller by `pixels`, as far as the screen allows.
+    void growHeight(int pixels);
 
     PlaceholderMainPage *m_mainPage = nullptr;
     MainWindowPage *m_workspacePage = nullptr;

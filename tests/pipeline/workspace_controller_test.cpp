@@ -679,6 +679,30 @@ TEST_F(Workspace, RatingsOfAnEndedRequest)
     }
 }
 
+TEST_F(Workspace, OnlyAFinishedUsableLaneTakesTheUsersEdit)
+{
+    start(Json::array({ answer(QStringLiteral("Fine words.")),
+                          Json { { "status", 500 }, { "body", "broken" } } }),
+        2);
+    runText(QStringLiteral("Some words"));
+    const LaneResult *good = nullptr;
+    const LaneResult *failed = nullptr;
+    for (const LaneResult &lane : controller->laneResults())
+        (lane.result.error ? failed : good) = &lane;
+    ASSERT_TRUE(good && failed);
+    const QString goodId = good->laneId;
+    const QString failedId = failed->laneId;
+
+    int notices = 0;
+    QObject::connect(controller.get(), &WorkspaceController::laneChanged,
+        [&](const QString &lane) { notices += lane == goodId; });
+    controller->setShownText(goodId, QStringLiteral("My own words."));
+    controller->setShownText(failedId, QStringLiteral("Not allowed"));
+    EXPECT_EQ(controller->laneResult(goodId)->shownText, QStringLiteral("My own words."));
+    EXPECT_EQ(controller->laneResult(failedId)->shownText, QString());
+    EXPECT_EQ(notices, 1);
+}
+
 TEST_F(Workspace, ACaptureFromAnExcludedAppIsRefused)
 {
     config.excludedApps = { QStringLiteral("Secrets") };

@@ -8,6 +8,7 @@
 #include "pipeline/target_conversion.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
+#include "ui/column_layout.h"
 #include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
@@ -17,6 +18,11 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
 #include <QClipboard>
 #include <QDir>
 #include <QEventLoop>
@@ -83,6 +89,8 @@ protected:
             supervisor = std::make_unique<engines::ServerSupervisor>(config, dir.path());
         page = std::make_unique<MainWindowPage>(*controller, supervisor.get(), config);
         page->resize(size);
+        if (beforeShow)
+            beforeShow(*page);
         page->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
         page->activateWindow();
@@ -109,6 +117,7 @@ protected:
     bool withSupervisor = false;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     std::unique_ptr<MainWindowPage> page;
+    std::function<void(MainWindowPage &)> beforeShow;
     QStringList triggers;
 };
 
@@ -364,6 +373,228 @@ TEST_F(MainWindow, CopyConvertsForTheTargetAndSaysCopied)
     EXPECT_EQ(page->status(), QStringLiteral("Copied"));
 }
 
+TEST_F(MainWindow, TwoIdenticalResultsDisableTheThumbsUntilOneIsEdited)
+{
+    start(Json::array({ answer({ QStringLiteral("Same words.") }) }), 2);
+    QTest::keyClicks(page->inputField(), QStringLiteral("same wrods"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(page->thumbUp(i)->isEnabled());
+        EXPECT_FALSE(page->thumbDown(i)->isEnabled());
+        EXPECT_TRUE(page->cardFooter(i).endsWith(QStringLiteral("s · same")))
+            << page->cardFooter(i).toStdString();
+    }
+
+    // The user's edit replaces the lane's text and ends the sameness.
+    QPlainTextEdit *second = page->cardEditor(1);
+    ASSERT_FALSE(second->isReadOnly());
+    second->moveCursor(QTextCursor::End);
+    QTest::keyClicks(second, QStringLiteral(" Really."));
+    const QString secondLane = controller->laneResults()[1].laneId;
+    EXPECT_EQ(controller->laneResult(secondLane)->shownText, QStringLiteral("Same words. Really."));
+    EXPECT_TRUE(page->thumbUp(0)->isEnabled());
+    EXPECT_FALSE(page->cardFooter(0).endsWith(QStringLiteral("same")));
+
+    // Up selects the lane; a second press takes the rating back.
+    QTest::mouseClick(page->thumbUp(1), Qt::LeftButton);
+    EXPECT_EQ(controller->laneResult(secondLane)->rating, QStringLiteral("up"));
+    EXPECT_TRUE(page->thumbUp(1)->isChecked());
+    EXPECT_EQ(page->selectedLaneId(), secondLane);
+    QTest::mouseClick(page->thumbUp(1), Qt::LeftButton);
+    EXPECT_EQ(controller->laneResult(secondLane)->rating, QStringLiteral("none"));
+    QTest::mouseClick(page->thumbDown(0), Qt::LeftButton);
+    EXPECT_EQ(controller->laneResults()[0].rating, QStringLiteral("down"));
+    EXPECT_EQ(page->selectedLaneId(), secondLane);
+}
+
+TEST_F(MainWindow, ResultsStayReadOnlyWhileStreamingOrFailed)
+{
+    start(Json::array({ Json { { "status", 500 }, { "body", "broken" } } }));
+    QTest::keyClicks(page->inputField(), QStringLiteral("some words"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_TRUE(page->cardText(0).startsWith(QStringLiteral("⚠ ")));
+    EXPECT_TRUE(page->cardEditor(0)->isReadOnly());
+    EXPECT_FALSE(page->thumbUp(0)->isEnabled());
+    EXPECT_FALSE(page->copyButton()->isEnabled());
+}
+
+TEST_F(MainWindow, ReplaceWaitsForAVerifiableFieldAndCtrlEnterCopiesInstead)
+{
+    start(Json::array({ answer({ QStringLiteral("Done now.") }) }));
+    QTest::keyClicks(page->inputField(), QStringLiteral("done now"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_TRUE(page->replaceButton()->isVisible());
+    EXPECT_FALSE(page->replaceButton()->isEnabled());
+    EXPECT_EQ(page->replaceButton()->toolTip(),
+              QStringLiteral("Available when the original text field in another app can be "
+                             "verified"));
+    EXPECT_FALSE(page->refineButton()->isVisible());
+
+    QApplication::clipboard()->clear();
+    const QString expected = pipeline::convertForTarget(controller->laneResults()[0].shownText,
+        controller->renderFormat(), controller->target());
+    key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_EQ(page->status(),
+              QStringLiteral("Could not verify the original text field. The result was copied; "
+                             "paste it manually."));
+    EXPECT_EQ(page->appliedLaneId(), controller->laneResults()[0].laneId);
+    EXPECT_FALSE(controller->currentRequest().has_value()); // the request was finished
+
+    key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(page->replaceButton()->isVisible());
+    EXPECT_TRUE(page->refineButton()->isVisible());
+}
+
+TEST_F(MainWindow, WindowShortcutsAndTitleButtonsReachTheirActions)
+{
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }));
+    QSignalSpy quit(page.get(), &MainWindowPage::quitRequested);
+    QSignalSpy pinned(page.get(), &MainWindowPage::alwaysOnTopChanged);
+    QSignalSpy hidden(page.get(), &MainWindowPage::hideRequested);
+    QSignalSpy settings(page.get(), &MainWindowPage::settingsRequested);
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+    // Without a settings screen the gear is off and Ctrl+, goes nowhere else.
+    EXPECT_FALSE(page->settingsButton()->isEnabled());
+    key(Qt::Key_Comma, Qt::ControlModifier);
+    EXPECT_EQ(settings.size(), 1);
+    EXPECT_EQ(page->inputField()->toPlainText(), QString());
+
+    QTest::mouseClick(page->pinButton(), Qt::LeftButton);
+    EXPECT_TRUE(controller->alwaysOnTop());
+    EXPECT_TRUE(page->pinButton()->isChecked());
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(dir.filePath(QStringLiteral("preferences.json")))
+            .contains("\"alwaysOnTop\": true");
+    }));
+    key(Qt::Key_P, ctrlShift);
+    EXPECT_FALSE(controller->alwaysOnTop());
+    ASSERT_EQ(pinned.size(), 2);
+    EXPECT_TRUE(pinned[0][0].toBool());
+    EXPECT_FALSE(pinned[1][0].toBool());
+
+    QTest::mouseClick(page->quitButton(), Qt::LeftButton);
+    key(Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(quit.size(), 2);
+
+    key(Qt::Key_N, ctrlShift);
+    EXPECT_TRUE(page->noteField()->hasFocus());
+    QTest::keyClicks(page->noteField(), QStringLiteral("tone too stiff"));
+    EXPECT_EQ(controller->evaluationNote(), QStringLiteral("tone too stiff"));
+    QTest::mouseClick(page->doNotLogToggle(), Qt::LeftButton);
+    EXPECT_TRUE(controller->doNotLog());
+
+    // Escape ends the request and gets out of the way, but not during a composition.
+    page->inputField()->setFocus();
+    QTest::keyClicks(page->inputField(), QStringLiteral("a"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    QInputMethodEvent composing(QStringLiteral("ㅎ"), {});
+    QApplication::sendEvent(page->inputField(), &composing);
+    key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(hidden.size(), 0);
+    EXPECT_TRUE(controller->currentRequest().has_value());
+    QInputMethodEvent committed;
+    committed.setCommitString(QString());
+    QApplication::sendEvent(page->inputField(), &committed);
+    key(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(hidden.size(), 1);
+    EXPECT_FALSE(controller->currentRequest().has_value());
+}
+
+TEST(ColumnSplit, InputAndResultsShareWhatIsLeft)
+{
+    struct Case
+    {
+        int available;
+        qreal scale;
+        int input;
+        int results;
+    };
+    const Case cases[] = {
+        { 600, 1.0, 300, 300 },   // half each
+        { 400, 1.0, 200, 200 },
+        { 300, 1.0, 140, 160 },   // the results keep 160
+        { 100, 1.0, 65, 160 },    // the input keeps one line (40.6 + 24)
+        { 0, 1.0, 65, 160 },
+        { 300, 1.5, 85, 240 },    // both floors scale with the text
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.available);
+        const auto split = ColumnLayout::split(c.available, c.scale);
+        EXPECT_EQ(split.input, c.input);
+        EXPECT_EQ(split.results, c.results);
+    }
+}
+
+TEST_F(MainWindow, ASmallWindowScrollsAndAsksToGrow)
+{
+    std::unique_ptr<QSignalSpy> grow;
+    beforeShow = [&](MainWindowPage &shown) {
+        grow = std::make_unique<QSignalSpy>(&shown, &MainWindowPage::growHeightRequested);
+    };
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }), 1, 60000, { 700, 300 });
+    // The check runs once, after the first frame.
+    if (grow->isEmpty())
+        ASSERT_TRUE(grow->wait(5000));
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(grow->at(0).at(0).toInt(), scroll->verticalScrollBar()->maximum());
+    EXPECT_GT(grow->at(0).at(0).toInt(), 0);
+    const qreal scale = page->textScale();
+    EXPECT_GE(page->inputArea()->height(), qFloor(40.6 * scale + 24));
+    EXPECT_GE(page->resultsArea()->height(), qFloor(160 * scale));
+
+    // Tall enough: the input and the results share the room evenly.
+    page->resize(700, 1400);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return scroll->verticalScrollBar()->maximum() == 0
+            && std::abs(page->inputArea()->height() - page->resultsArea()->height()) <= 2;
+    }));
+}
+
+TEST_F(MainWindow, EvaluationToggleMovesUnderTheNoteWhenNarrow)
+{
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }), 1, 60000, { 900, 700 });
+    const auto toggleShare = [&] {
+        const double toggle = page->doNotLogToggle()->parentWidget()->width();
+        return toggle / (page->noteField()->width() + toggle);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return page->evaluationSideBySide()
+            && std::abs(toggleShare() - MainWindowPage::kEvaluationToggleShare) < 0.03;
+    })) << toggleShare();
+    page->resize(560, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !page->evaluationSideBySide()
+            && page->doNotLogToggle()->mapTo(page.get(), QPoint()).y()
+            > page->noteField()->mapTo(page.get(), QPoint()).y();
+    }));
+}
+
+TEST_F(MainWindow, UpdateBannerOffersTheDownloadUntilLater)
+{
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }));
+    EXPECT_FALSE(page->updateBanner()->isVisible());
+    page->showUpdate(QStringLiteral("1.2.0"), QUrl(QStringLiteral("https://example.invalid/d")));
+    EXPECT_TRUE(page->updateBanner()->isVisible());
+    auto *label = page->updateBanner()->findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), QStringLiteral("Version 1.2.0 is available."));
+    QPushButton *later = nullptr;
+    for (auto *button : page->updateBanner()->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Later"))
+            later = button;
+    ASSERT_TRUE(later);
+    QTest::mouseClick(later, Qt::LeftButton);
+    EXPECT_FALSE(page->updateBanner()->isVisible());
+}
+
 // Saves the page in light and dark as <name>-light.png and <name>-dark.png.
 void saveScreenshots(QWidget *page, ThemeController &theme, const QString &name)
 {
@@ -375,6 +606,9 @@ void saveScreenshots(QWidget *page, ThemeController &theme, const QString &name)
             QSignalSpy finished(&theme, &ThemeController::transitionFinished);
             ASSERT_TRUE(finished.wait(2000));
         }
+        // Cards made by the last refresh show, and layouts settle, through posted events.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         const QString path = folder + u'/' + name
             + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
         ASSERT_TRUE(page->grab().toImage().save(path)) << path.toStdString();
