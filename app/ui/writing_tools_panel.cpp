@@ -511,6 +511,18 @@ void WritingToolsPanel::buildNotesPanel()
     connect(clearShortcut, &QShortcut::activated, this, &WritingToolsPanel::clearAll);
 }
 
+void WritingToolsPanel::redrawIcons()
+{
+    m_themeRefreshQueued = false;
+    if (!m_toolbar || !m_notes)
+        return;
+    m_markTerm->setIcon(panelIcon(PanelGlyph::Lock));
+    m_addContext->setIcon(panelIcon(PanelGlyph::Bubble));
+    m_requestIcon->setPixmap(panelIcon(PanelGlyph::Pen).pixmap(kIconSize, kIconSize));
+    m_signature.clear();
+    refresh();
+}
+
 void WritingToolsPanel::retranslate()
 {
     m_markTerm->setText(tr("Mark as term") + QStringLiteral("  ") + shortcutHint(u'T'));
@@ -1169,6 +1181,12 @@ bool WritingToolsPanel::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::Resize && watched == m_notes) {
         QMetaObject::invokeMethod(this, &WritingToolsPanel::refreshRequestSection, Qt::QueuedConnection);
+        return false;
+    }
+    if (type == QEvent::PaletteChange && watched == m_notes && !m_themeRefreshQueued) {
+        // The icons are drawn in the theme's colours; a new theme arrives as a new palette.
+        m_themeRefreshQueued = true;
+        QMetaObject::invokeMethod(this, &WritingToolsPanel::redrawIcons, Qt::QueuedConnection);
         return false;
     }
     if (type == QEvent::LanguageChange && (watched == m_notes || watched == m_toolbar)) {

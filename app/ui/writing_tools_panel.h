@@ -84,6 +84,7 @@ private:
     void buildToolbar();
     void buildNotesPanel();
     void retranslate();
+    void redrawIcons();
 
     pipeline::AuthorInput current() const;
     bool panelComposing() const;
@@ -159,6 +160,7 @@ private:
     bool m_inputComposing = false;
     bool m_sideBySide = false;
     bool m_updatingRequest = false;
+    bool m_themeRefreshQueued = false;
     QString m_signature;
     int m_shownNarrowHeight = -1;
 };

@@ -386,13 +386,39 @@ TEST_F(WritingTools, ClearAllContextEmptiesTheAuthorInput)
     EXPECT_TRUE(rows("termRow").isEmpty());
     ASSERT_TRUE(waitForAllLanesDone(*controller));
 
-    // The same from the keyboard in the input.
+    // The same from the keyboard, in the input and in a field of the panel.
     controller->applyGuidance(input);
     ASSERT_TRUE(waitForAllLanesDone(*controller));
     this->input->setFocus();
     keys(Qt::Key_D);
     EXPECT_TRUE(controller->committedAuthorInput().isEmpty());
     EXPECT_EQ(triggers.size(), 4);
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+
+    controller->applyGuidance(input);
+    ASSERT_TRUE(waitForAllLanesDone(*controller));
+    auto *request = find<QPlainTextEdit>("editingRequestField");
+    request->setFocus();
+    QTest::keyClick(request, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(controller->committedAuthorInput().isEmpty());
+    EXPECT_EQ(triggers.size(), 6);
+}
+
+TEST_F(WritingTools, FieldsKeepAtMostTwoThousandCharacters)
+{
+    start();
+    setText(QStringLiteral("Hello world"));
+    auto *request = find<QPlainTextEdit>("editingRequestField");
+    request->setPlainText(QString(2100, u'a'));
+    EXPECT_EQ(request->toPlainText().size(), 2000);
+    EXPECT_EQ(pending().editingRequest.size(), 2000);
+
+    QTest::mouseClick(find("addContextButton"), Qt::LeftButton);
+    auto *meaning = find<QPlainTextEdit>("meaningEditor");
+    meaning->setPlainText(QString(1999, u'b'));
+    meaning->moveCursor(QTextCursor::End);
+    QTest::keyClicks(meaning, QStringLiteral("cd"));
+    EXPECT_EQ(pending().authorNotes[0].meaning, QString(1999, u'b') + u'c');
 }
 
 TEST_F(WritingTools, NarrowHeightFollowsTheShownParts)
@@ -490,6 +516,7 @@ protected:
 TEST_F(WritingToolsLanguages, NoTextIsClippedAtTheNarrowestWidth)
 {
     const Theme &theme = Theme::light();
+    const QPalette oldPalette = QApplication::palette();
     qApp->setPalette(theme.palette());
     qApp->setStyleSheet(theme.styleSheet());
     start();
@@ -532,6 +559,7 @@ TEST_F(WritingToolsLanguages, NoTextIsClippedAtTheNarrowestWidth)
         }
     }
     qApp->setStyleSheet({});
+    QApplication::setPalette(oldPalette);
 }
 
 } // namespace
