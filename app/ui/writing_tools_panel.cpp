@@ -215,8 +215,7 @@ void rowText(QLabel *label)
 {
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setMinimumWidth(1);
 }
 
@@ -897,7 +896,8 @@ void WritingToolsPanel::refreshControls()
     m_clearRequest->setEnabled(!panelComposing());
 
     const qsizetype count = input.protectedTerms.size() + input.authorNotes.size();
-    m_header->setText(count ? tr("Writing notes") + QStringLiteral(" · ") + QString::number(count)
+    // No-break spaces keep the count with the title when the narrow panel wraps it.
+    m_header->setText(count ? tr("Writing notes") + QStringLiteral("\u00A0·\u00A0") + QString::number(count)
                             : tr("Writing notes"));
     m_toggle->setText(m_expanded ? tr("Collapse notes") : tr("Show notes"));
     m_listScroll->setVisible(m_expanded);
@@ -1023,18 +1023,18 @@ QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
     rowText(label);
     label->setCursor(Qt::PointingHandCursor);
     label->onClicked = [this, key] { locate(key, false); };
-    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(icon);
     top->addWidget(label, 1);
     if (occurrences > 1) {
         auto *next = iconButton(PanelGlyph::Next, tr("Next occurrence"), row);
         next->setObjectName(QStringLiteral("nextOccurrenceButton"));
         connect(next, &QToolButton::clicked, this, [this, key] { locate(key, true); });
-        top->addWidget(next, 0, Qt::AlignTop);
+        top->addWidget(next);
     }
     auto *remove = iconButton(PanelGlyph::Cross, tr("Delete"), row);
     remove->setObjectName(QStringLiteral("deleteButton"));
     connect(remove, &QToolButton::clicked, this, [this, key] { deleteItem(key); });
-    top->addWidget(remove, 0, Qt::AlignTop);
+    top->addWidget(remove);
     layout->addLayout(top);
     if (occurrences == 0) {
         auto *missing = secondaryLabel(row);
@@ -1068,14 +1068,15 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
     if (note.isWholeText())
         setRole(label, role::kSecondary);
     label->onClicked = [this, key] { locate(key, false); };
-    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addWidget(icon);
     top->addWidget(label, 1);
     const bool editing = key == m_editingKey;
     if (!editing) {
         auto *edit = textButton(QStringLiteral("editNoteButton"), row);
         edit->setText(tr("Edit", "button"));
+        edit->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 4px; }"));
         connect(edit, &QPushButton::clicked, this, [this, key] { startEditing(key); });
-        top->addWidget(edit, 0, Qt::AlignTop);
+        top->addWidget(edit);
     }
     auto *more = iconButton(PanelGlyph::More, tr("More actions"), row);
     more->setObjectName(QStringLiteral("moreActionsButton"));
@@ -1092,7 +1093,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
     // Queued: the menu belongs to the row the deletion replaces.
     connect(remove, &QAction::triggered, this, [this, key] { deleteItem(key); }, Qt::QueuedConnection);
     more->setMenu(menu);
-    top->addWidget(more, 0, Qt::AlignTop);
+    top->addWidget(more);
     layout->addLayout(top);
 
     if (note.detached) {

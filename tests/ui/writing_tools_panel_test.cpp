@@ -183,7 +183,7 @@ TEST_F(WritingTools, SelectionDrivesTheToolbarAndMarksTrimmedTerms)
     ASSERT_EQ(rows("termRow").size(), 1);
     EXPECT_EQ(rowLabel(rows("termRow")[0]), QStringLiteral("API"));
     EXPECT_TRUE(rows("termRow")[0]->isSelected());
-    EXPECT_EQ(find<QLabel>("notesHeader")->text(), QStringLiteral("Writing notes · 1"));
+    EXPECT_EQ(find<QLabel>("notesHeader")->text(), QStringLiteral("Writing notes\u00A0·\u00A01"));
     EXPECT_TRUE(shown("pendingChangesLabel"));
     EXPECT_TRUE(shown("clearAllButton"));
     EXPECT_TRUE(controller->writingToolsOpen());
