@@ -32,6 +32,12 @@ class PanelTextEdit;
 // both widgets, which the main window places in its layout; edits go to the controller as its
 // pending author input, and a timer applies them after a pause. Lives on the UI thread; the
 // controller and the input field must outlive it or be destroyed with it.
+//
+// Placing it: toolbar() goes right under the input field. At an available width w with
+// sideBySide(w), notesPanel() stands right of the input, kSideBySideSpacing away, with the fixed
+// width sideWidth(w) and setSideBySide(true); otherwise it goes under the input with the fixed
+// height preferredNarrowHeight(text scale), read again on narrowHeightChanged(). The panel does
+// not write the input text to the controller: whoever owns the field keeps calling setInput.
 class WritingToolsPanel final : public QObject
 {
     Q_OBJECT
