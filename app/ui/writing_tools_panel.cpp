@@ -505,9 +505,11 @@ void WritingToolsPanel::buildNotesPanel()
     column->addWidget(m_clearAll, 0, Qt::AlignLeft);
     column->addStretch(0);
 
-    auto *clearShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")), m_notes);
-    clearShortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(clearShortcut, &QShortcut::activated, this, &WritingToolsPanel::clearAll);
+    for (QWidget *area : { m_notes.data(), m_toolbar.data() }) {
+        auto *clearShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")), area);
+        clearShortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(clearShortcut, &QShortcut::activated, this, &WritingToolsPanel::clearAll);
+    }
 }
 
 void WritingToolsPanel::redrawIcons()

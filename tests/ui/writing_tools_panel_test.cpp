@@ -192,6 +192,13 @@ TEST_F(WritingTools, SelectionDrivesTheToolbarAndMarksTrimmedTerms)
     ASSERT_EQ(input->extraSelections().size(), 1);
     EXPECT_EQ(input->extraSelections()[0].cursor.selectionStart(), 9);
 
+    // While the controller is composing, the shortcuts are taken but add nothing.
+    select(0, 4);
+    controller->setInput(input->toPlainText(), true);
+    keys(Qt::Key_T);
+    EXPECT_EQ(pending().protectedTerms, QStringList { QStringLiteral("API") });
+    controller->setInput(input->toPlainText(), false);
+
     // While the input is composing, Ctrl+Shift+C is taken but adds nothing.
     QInputMethodEvent preedit(QStringLiteral("ㅎ"), {});
     QApplication::sendEvent(input, &preedit);
