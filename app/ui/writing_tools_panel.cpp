@@ -2,6 +2,7 @@
 
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
+#include "ui/icons.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -56,10 +56,9 @@ const char kKeyProperty[] = "itemKey";
 
 QString shortcutHint(QChar letter) { return QStringLiteral("Ctrl+Shift+") + letter; }
 
-enum class PanelGlyph { Lock, Bubble, Pen, Undo, Redo, Next, Cross, More };
-
-// Small line icons drawn in the theme's colours, so they follow light and dark.
-QIcon panelIcon(PanelGlyph glyph)
+// The glyph the shared icon set lacks: an arrow down to the next occurrence, drawn like the
+// others, in the text colour of the theme in force.
+QIcon nextOccurrenceIcon()
 {
     const ColorScheme &scheme = Theme::current().scheme();
     const qreal ratio = 2.0;
@@ -68,78 +67,25 @@ QIcon panelIcon(PanelGlyph glyph)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(glyph == PanelGlyph::Cross || glyph == PanelGlyph::More ? scheme.secondaryText : scheme.primary,
-        1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(pen);
-    switch (glyph) {
-    case PanelGlyph::Lock: {
-        p.drawRoundedRect(QRectF(3, 7, 10, 7), 1.5, 1.5);
-        QPainterPath shackle;
-        shackle.moveTo(5.5, 7);
-        shackle.lineTo(5.5, 5);
-        shackle.arcTo(QRectF(5.5, 2, 5, 5), 180, -180);
-        shackle.lineTo(10.5, 7);
-        p.drawPath(shackle);
-        break;
-    }
-    case PanelGlyph::Bubble: {
-        QPainterPath bubble;
-        bubble.addRoundedRect(QRectF(2, 2.5, 12, 8.5), 2.5, 2.5);
-        p.drawPath(bubble);
-        p.drawLine(QPointF(5, 11), QPointF(4, 14));
-        p.drawLine(QPointF(4, 14), QPointF(8, 11));
-        break;
-    }
-    case PanelGlyph::Pen:
-        p.drawLine(QPointF(3, 13), QPointF(12, 4));
-        p.drawLine(QPointF(10.5, 2.5), QPointF(13.5, 5.5));
-        p.drawLine(QPointF(3, 13), QPointF(2.5, 13.5));
-        break;
-    case PanelGlyph::Undo:
-    case PanelGlyph::Redo: {
-        if (glyph == PanelGlyph::Redo)
-            p.setTransform(QTransform(-1, 0, 0, 1, kIconSize, 0));
-        QPainterPath arc;
-        arc.moveTo(4, 6);
-        arc.lineTo(10, 6);
-        arc.arcTo(QRectF(7, 6, 6, 7), 90, -180);
-        arc.lineTo(6, 13);
-        p.drawPath(arc);
-        p.drawLine(QPointF(4, 6), QPointF(6.5, 3.5));
-        p.drawLine(QPointF(4, 6), QPointF(6.5, 8.5));
-        break;
-    }
-    case PanelGlyph::Next:
-        p.drawLine(QPointF(8, 3), QPointF(8, 12));
-        p.drawLine(QPointF(4.5, 8.5), QPointF(8, 12));
-        p.drawLine(QPointF(11.5, 8.5), QPointF(8, 12));
-        break;
-    case PanelGlyph::Cross:
-        p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
-        p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
-        break;
-    case PanelGlyph::More:
-        p.setBrush(scheme.secondaryText);
-        p.setPen(Qt::NoPen);
-        for (qreal x : { 3.5, 8.0, 12.5 })
-            p.drawEllipse(QPointF(x, 8), 1.3, 1.3);
-        break;
-    }
+    p.setPen(QPen(scheme.onSurface, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(8, 3), QPointF(8, 12.5));
+    p.drawLine(QPointF(4.5, 9), QPointF(8, 12.5));
+    p.drawLine(QPointF(11.5, 9), QPointF(8, 12.5));
     return QIcon(pixmap);
 }
 
-QLabel *iconLabel(PanelGlyph glyph, QWidget *parent)
+QLabel *iconLabel(Glyph glyph, QWidget *parent)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(panelIcon(glyph).pixmap(kIconSize, kIconSize));
+    label->setPixmap(glyphIcon(glyph).pixmap(kIconSize, kIconSize));
     label->setFixedSize(kIconSize, kIconSize);
     return label;
 }
 
-QToolButton *iconButton(PanelGlyph glyph, const QString &toolTip, QWidget *parent)
+QToolButton *iconButton(const QIcon &icon, const QString &toolTip, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(panelIcon(glyph));
+    button->setIcon(icon);
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setAutoRaise(true);
     button->setToolTip(toolTip);
@@ -354,11 +300,11 @@ void WritingToolsPanel::buildToolbar()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_markTerm = textButton(QStringLiteral("markTermButton"), m_toolbar);
-    m_markTerm->setIcon(panelIcon(PanelGlyph::Lock));
+    m_markTerm->setIcon(glyphIcon(Glyph::Lock));
     m_markTerm->setFocusPolicy(Qt::TabFocus);
     connect(m_markTerm, &QPushButton::clicked, this, &WritingToolsPanel::addTerm);
     m_addContext = textButton(QStringLiteral("addContextButton"), m_toolbar);
-    m_addContext->setIcon(panelIcon(PanelGlyph::Bubble));
+    m_addContext->setIcon(glyphIcon(Glyph::Chat));
     m_addContext->setFocusPolicy(Qt::TabFocus);
     connect(m_addContext, &QPushButton::clicked, this, &WritingToolsPanel::addNote);
     layout->addWidget(m_markTerm);
@@ -395,7 +341,7 @@ void WritingToolsPanel::buildNotesPanel()
     sectionLayout->setSpacing(kSpacing);
     auto *heading = new QHBoxLayout;
     heading->setSpacing(6);
-    m_requestIcon = iconLabel(PanelGlyph::Pen, section);
+    m_requestIcon = iconLabel(Glyph::Edit, section);
     m_requestHeading = new QLabel(section);
     m_requestHeading->setObjectName(QStringLiteral("requestHeading"));
     m_requestHeading->setWordWrap(true);
@@ -517,9 +463,8 @@ void WritingToolsPanel::redrawIcons()
     m_themeRefreshQueued = false;
     if (!m_toolbar || !m_notes)
         return;
-    m_markTerm->setIcon(panelIcon(PanelGlyph::Lock));
-    m_addContext->setIcon(panelIcon(PanelGlyph::Bubble));
-    m_requestIcon->setPixmap(panelIcon(PanelGlyph::Pen).pixmap(kIconSize, kIconSize));
+    // Buttons draw the shared glyphs at paint time; pixmaps and rows are made again.
+    m_requestIcon->setPixmap(glyphIcon(Glyph::Edit).pixmap(kIconSize, kIconSize));
     m_signature.clear();
     refresh();
 }
@@ -916,12 +861,12 @@ void WritingToolsPanel::refreshControls()
     m_restore->setVisible(offered);
     if (controller.restored()) {
         m_restore->setText(tr("Redo changes"));
-        m_restore->setIcon(panelIcon(PanelGlyph::Redo));
+        m_restore->setIcon(glyphIcon(Glyph::Redo));
         m_restore->setToolTip(tr("Reapply the saved result, writing notes and editing request "
                                  "without generating again"));
     } else {
         m_restore->setText(tr("Restore previous result"));
-        m_restore->setIcon(panelIcon(PanelGlyph::Undo));
+        m_restore->setIcon(glyphIcon(Glyph::Undo));
         m_restore->setToolTip(
             tr("Restore the result, writing notes and editing request from before the last changes"));
     }
@@ -1018,7 +963,7 @@ QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
     layout->setSpacing(2);
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    auto *icon = iconLabel(PanelGlyph::Lock, row);
+    auto *icon = iconLabel(Glyph::Lock, row);
     icon->setToolTip(tr("Mark as term"));
     auto *label = new ClickableLabel(term, row);
     label->setObjectName(QStringLiteral("rowLabel"));
@@ -1028,12 +973,12 @@ QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
     top->addWidget(icon);
     top->addWidget(label, 1);
     if (occurrences > 1) {
-        auto *next = iconButton(PanelGlyph::Next, tr("Next occurrence"), row);
+        auto *next = iconButton(nextOccurrenceIcon(), tr("Next occurrence"), row);
         next->setObjectName(QStringLiteral("nextOccurrenceButton"));
         connect(next, &QToolButton::clicked, this, [this, key] { locate(key, true); });
         top->addWidget(next);
     }
-    auto *remove = iconButton(PanelGlyph::Cross, tr("Delete"), row);
+    auto *remove = iconButton(glyphIcon(Glyph::Close), tr("Delete"), row);
     remove->setObjectName(QStringLiteral("deleteButton"));
     connect(remove, &QToolButton::clicked, this, [this, key] { deleteItem(key); });
     top->addWidget(remove);
@@ -1061,7 +1006,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    auto *icon = iconLabel(PanelGlyph::Bubble, row);
+    auto *icon = iconLabel(Glyph::Chat, row);
     icon->setToolTip(tr("Add context"));
     auto *label = new ClickableLabel(note.isWholeText() ? tr("Whole text") : note.spanText, row);
     label->setObjectName(QStringLiteral("rowLabel"));
@@ -1080,7 +1025,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
         connect(edit, &QPushButton::clicked, this, [this, key] { startEditing(key); });
         top->addWidget(edit);
     }
-    auto *more = iconButton(PanelGlyph::More, tr("More actions"), row);
+    auto *more = iconButton(glyphIcon(Glyph::More), tr("More actions"), row);
     more->setObjectName(QStringLiteral("moreActionsButton"));
     more->setPopupMode(QToolButton::InstantPopup);
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
@@ -1187,7 +1132,7 @@ bool WritingToolsPanel::eventFilter(QObject *watched, QEvent *event)
         return false;
     }
     if (type == QEvent::PaletteChange && watched == m_notes && !m_themeRefreshQueued) {
-        // The icons are drawn in the theme's colours; a new theme arrives as a new palette.
+        // Some icons are pixmaps in the theme's colours; a new theme arrives as a new palette.
         m_themeRefreshQueued = true;
         QMetaObject::invokeMethod(this, &WritingToolsPanel::redrawIcons, Qt::QueuedConnection);
         return false;
