@@ -118,11 +118,26 @@ int ColumnLayout::gaps() const
     return std::max(0, visible - 1) * std::max(0, spacing());
 }
 
+int ColumnLayout::leastHeight(Part part) const
+{
+    QLayoutItem *item = m_parts[part];
+    return item && !item->isEmpty() ? item->minimumSize().height() : 0;
+}
+
+ColumnLayout::Split ColumnLayout::shares(int available) const
+{
+    // What a part cannot do without (the notes panel beside the input) wins over the split.
+    Split result = split(available, m_textScale);
+    result.input = std::max(result.input, leastHeight(Input));
+    result.results = std::max(result.results, leastHeight(Results));
+    return result;
+}
+
 int ColumnLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const Split least = split(0, m_textScale);
+    const Split least = shares(0);
     return fixedHeight(inner) + least.input + least.results + gaps() + margins.top()
         + margins.bottom();
 }
@@ -156,7 +171,7 @@ void ColumnLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int width = area.width();
-    const Split shares = split(area.height() - fixedHeight(width) - gaps(), m_textScale);
+    const Split heights = shares(area.height() - fixedHeight(width) - gaps());
     int y = area.y();
     for (int part = 0; part < PartCount; ++part) {
         QLayoutItem *item = m_parts[part];
@@ -164,9 +179,9 @@ void ColumnLayout::setGeometry(const QRect &rect)
             continue;
         int height = naturalHeight(Part(part), width);
         if (part == Input)
-            height = shares.input;
+            height = heights.input;
         else if (part == Results)
-            height = shares.results;
+            height = heights.results;
         item->setGeometry(QRect(area.x(), y, width, height));
         y += height + std::max(0, spacing());
     }

@@ -9,7 +9,8 @@ namespace velkarion::ui {
 // The main window's scrolling column: choices, input, tools and run row, results, actions. The
 // choices, tools and actions take their natural height; the input and the results share what is
 // left, the input never below one line and the results never below 160 pixels (both scaled with
-// the text), so a small window scrolls instead of squeezing them.
+// the text), so a small window scrolls instead of squeezing them. A part's own minimum height
+// (the notes panel beside the input) is kept too.
 class ColumnLayout final : public QLayout
 {
 public:
@@ -44,6 +45,8 @@ public:
 
 private:
     int naturalHeight(Part part, int width) const;
+    int leastHeight(Part part) const;
+    Split shares(int available) const;
     int fixedHeight(int width) const;
     int gaps() const;
 

@@ -11,6 +11,7 @@
 #include "ui/column_layout.h"
 #include "ui/icons.h"
 #include "ui/theme.h"
+#include "ui/writing_tools_panel.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -371,12 +372,17 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
 
     m_inputArea = new QWidget(column);
     m_inputArea->setObjectName(QStringLiteral("inputArea"));
-    auto *inputLayout = new QVBoxLayout(m_inputArea);
+    m_inputRow = new QHBoxLayout(m_inputArea);
+    m_inputRow->setContentsMargins(0, 0, 0, 0);
+    m_inputRow->setSpacing(WritingToolsPanel::kSideBySideSpacing);
+    auto *inputColumn = new QWidget(m_inputArea);
+    auto *inputLayout = new QVBoxLayout(inputColumn);
     inputLayout->setContentsMargins(0, 0, 0, 0);
     inputLayout->setSpacing(4);
-    m_inputLabel = new QLabel(m_inputArea);
+    m_inputRow->addWidget(inputColumn, 1);
+    m_inputLabel = new QLabel(inputColumn);
     setRole(m_inputLabel, role::kSecondary);
-    m_input = new InputField(m_inputArea);
+    m_input = new InputField(inputColumn);
     m_input->setObjectName(QStringLiteral("inputField"));
     scaleFont(m_input, kInputPointSize);
     m_input->setTabChangesFocus(true);
@@ -394,8 +400,14 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     auto *toolsLayout = new QVBoxLayout(m_toolsBlock);
     toolsLayout->setContentsMargins(0, 0, 0, 0);
     toolsLayout->setSpacing(8);
+    m_tools = new WritingToolsPanel(controller, m_input, m_config, this);
+    toolsLayout->addWidget(m_tools->toolbar());
     toolsLayout->addWidget(buildRunRow());
     m_column->setPart(ColumnLayout::Tools, m_toolsBlock);
+    connect(m_tools, &WritingToolsPanel::narrowHeightChanged, this, [this] {
+        if (!m_notesBeside)
+            m_tools->notesPanel()->setFixedHeight(m_tools->preferredNarrowHeight(textScale()));
+    });
 
     m_resultsArea = new QWidget(column);
     m_resultsArea->setObjectName(QStringLiteral("resultsArea"));
@@ -439,6 +451,9 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(column);
     m_scroll->installEventFilter(this);
+    // The viewport's own resize: the scroll area's arrives before the viewport has its new size.
+    m_scroll->viewport()->installEventFilter(this);
+    placeNotesPanel();
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -1085,6 +1100,41 @@ void MainWindowPage::rebuildResults()
         updateCard(lane.laneId);
 }
 
+int MainWindowPage::contentWidth() const
+{
+    const QMargins margins = m_column->contentsMargins();
+    return m_scroll->viewport()->width() - margins.left() - margins.right();
+}
+
+void MainWindowPage::placeNotesPanel()
+{
+    QWidget *notes = m_tools->notesPanel();
+    const int available = contentWidth();
+    const bool beside = WritingToolsPanel::sideBySide(available);
+    if (beside) {
+        notes->setMinimumHeight(0);
+        notes->setMaximumHeight(QWIDGETSIZE_MAX);
+        notes->setFixedWidth(WritingToolsPanel::sideWidth(available));
+    }
+    if (m_notesPlaced && beside == m_notesBeside)
+        return;
+    m_notesPlaced = true;
+    m_notesBeside = beside;
+    m_tools->setSideBySide(beside);
+    if (beside) {
+        m_inputRow->addWidget(notes);
+    } else {
+        notes->setMinimumWidth(0);
+        notes->setMaximumWidth(QWIDGETSIZE_MAX);
+        notes->setFixedHeight(m_tools->preferredNarrowHeight(textScale()));
+        // Under the run row.
+        static_cast<QBoxLayout *>(m_toolsBlock->layout())->addWidget(notes);
+    }
+    notes->show();
+}
+
+bool MainWindowPage::notesPanelBeside() const { return m_notesBeside; }
+
 void MainWindowPage::arrangeCards()
 {
     // The scroll area's own width, so that a scroll bar coming and going cannot flip the layout.
@@ -1294,6 +1344,8 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && watched == m_scroll) {
         arrangeCards();
+    } else if (event->type() == QEvent::Resize && watched == m_scroll->viewport()) {
+        placeNotesPanel();
     } else if (event->type() == QEvent::Resize && watched == m_evaluation) {
         arrangeEvaluation();
     } else if (event->type() == QEvent::MouseButtonPress) {

@@ -31,6 +31,7 @@ class CardFrame;
 class ColumnLayout;
 class InputField;
 class ResultCard;
+class WritingToolsPanel;
 
 // The working screen: update banner, title row, output choices, the input, the run row, one card
 // per lane, the result actions, the evaluation record and the status line. Shows the controller's
@@ -78,6 +79,11 @@ public:
     bool evaluationSideBySide() const { return m_evaluationSideBySide; }
     QWidget *inputArea() const { return m_inputArea; }
     QWidget *resultsArea() const { return m_resultsArea; }
+    WritingToolsPanel *writingTools() const { return m_tools; }
+    // The notes panel stands beside the input (wide) rather than under the run row.
+    bool notesPanelBeside() const;
+    // The width the column gives its parts.
+    int contentWidth() const;
     QPushButton *runButton() const { return m_run; }
     QPushButton *stopButton() const { return m_stop; }
     QPushButton *copyButton() const { return m_copy; }
@@ -143,6 +149,7 @@ private:
     void rate(const QString &laneId, const QString &rating);
     void flipAlwaysOnTop();
     void arrangeEvaluation();
+    void placeNotesPanel();
     void checkGrowth();
     bool pasteBackEligible() const;
     bool handleKey(QKeyEvent *event);
@@ -180,6 +187,10 @@ private:
     QLabel *m_inputLabel = nullptr;
     InputField *m_input = nullptr;
     QWidget *m_inputArea = nullptr;
+    QBoxLayout *m_inputRow = nullptr;
+    WritingToolsPanel *m_tools = nullptr;
+    bool m_notesBeside = false;
+    bool m_notesPlaced = false;
     QWidget *m_toolsBlock = nullptr;
     QPushButton *m_run = nullptr;
     QPushButton *m_stop = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
+#include "ui/writing_tools_panel.h"
 
 #include "fake_server.h"
 #include "controller_waits.h"
@@ -577,6 +578,34 @@ TEST_F(MainWindow, EvaluationToggleMovesUnderTheNoteWhenNarrow)
     }));
 }
 
+TEST_F(MainWindow, TheNotesPanelMovesBesideTheInputAt860)
+{
+    // Tall enough that no scroll bar narrows the column in either arrangement.
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }), 1, 60000, { 1000, 1600 });
+    QWidget *notes = page->writingTools()->notesPanel();
+    const int chrome = page->width() - page->contentWidth();
+    struct Case
+    {
+        int available;
+        bool beside;
+    };
+    for (const Case c : { Case { 859, false }, Case { 860, true }, Case { 700, false },
+                          Case { 1200, true } }) {
+        SCOPED_TRACE(c.available);
+        page->resize(c.available + chrome, 1600);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->contentWidth() == c.available; }));
+        EXPECT_EQ(page->notesPanelBeside(), c.beside);
+        EXPECT_EQ(page->inputArea()->isAncestorOf(notes), c.beside);
+        if (c.beside) {
+            EXPECT_EQ(notes->width(), std::clamp(qRound(c.available * 0.29), 280, 380));
+        } else {
+            // Under the run row.
+            EXPECT_GT(notes->mapTo(page.get(), QPoint()).y(),
+                      page->runButton()->mapTo(page.get(), QPoint()).y());
+        }
+    }
+}
+
 TEST_F(MainWindow, UpdateBannerOffersTheDownloadUntilLater)
 {
     start(Json::array({ answer({ QStringLiteral("Fine.") }) }));
@@ -622,7 +651,7 @@ TEST_F(MainWindow, ScreenshotsWithTwoLanes)
     start(Json::array({ answer({ QStringLiteral("Thanks for the review. I have updated the "
                                                 "summary and moved the dates into one table, "
                                                 "so the plan is easier to follow.") }) }),
-          2, 60000, { 820, 720 });
+          2, 60000, { 1000, 760 });
     QTest::keyClicks(page->inputField(),
                      QStringLiteral("thx for review, i updated summary and put dates in one "
                                     "table so plan is easier to follow"));
@@ -645,7 +674,7 @@ TEST_F(MainWindow, KoreanScreenshotsWithACutOffResult)
     start(Json::array({ answer({ QStringLiteral("검토해 주셔서 감사합니다. 요약을 수정하고 "
                                                 "일정을 표 하나로 정리했습니다.") }),
                         cutOff }),
-          2, 60000, { 820, 720 });
+          2, 60000, { 1000, 760 });
     key(Qt::Key_2, Qt::ControlModifier);
     QTest::keyClicks(page->inputField(),
                      QStringLiteral("thx for review, i updated summary and put dates in one table"));
@@ -655,4 +684,27 @@ TEST_F(MainWindow, KoreanScreenshotsWithACutOffResult)
     EXPECT_TRUE(lanes[0].result.truncated || lanes[1].result.truncated);
     EXPECT_EQ(page->status(), QString());
     saveScreenshots(page.get(), theme, QStringLiteral("main-window-ko"));
+}
+
+TEST_F(MainWindow, NotesPanelScreenshotsWithATermANoteAndADetachedNote)
+{
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    config.blind = false;
+    start(Json::array({ answer({ QStringLiteral("Please check the launch date for API v2 "
+                                                "before Friday.") }) }),
+          1, 60000, { 1000, 1000 });
+    const QString text = QStringLiteral("pls check launch date for API v2 before friday");
+    QTest::keyClicks(page->inputField(), text);
+    pipeline::AuthorInput guidance;
+    guidance.protectedTerms = { QStringLiteral("API v2") };
+    guidance.authorNotes = {
+        { QStringLiteral("1765000000000000-0"), QStringLiteral("The public launch, not the beta"),
+          QStringLiteral("launch date"), int(text.indexOf(QStringLiteral("launch date"))), false },
+        { QStringLiteral("1765000000000000-1"), QStringLiteral("Keep it short for the channel"),
+          QStringLiteral("next sprint"), 4, true },
+    };
+    guidance.editingRequest = QStringLiteral("Keep my tone, improve flow");
+    controller->applyGuidance(guidance);
+    ASSERT_TRUE(allLanesDone());
+    saveScreenshots(page.get(), theme, QStringLiteral("notes-panel"));
 }
