@@ -88,6 +88,25 @@ QString targetLabel(OutputTarget target)
     return {};
 }
 
+Glyph targetGlyph(OutputTarget target)
+{
+    switch (target) {
+    case OutputTarget::Plain:
+        return Glyph::Notes;
+    case OutputTarget::Slack:
+        return Glyph::Tag;
+    case OutputTarget::Dm:
+        return Glyph::Chat;
+    case OutputTarget::Email:
+        return Glyph::Mail;
+    case OutputTarget::PrComment:
+        return Glyph::Code;
+    case OutputTarget::Speaking:
+        return Glyph::Voice;
+    }
+    return Glyph::Notes;
+}
+
 QString targetHint(OutputTarget target)
 {
     return QStringLiteral("Ctrl+Shift+%1").arg(numberedTargets().indexOf(target) + 1);
@@ -619,7 +638,8 @@ QWidget *MainWindowPage::buildChoices()
     connect(targetMenu, &QMenu::aboutToShow, this, [this, targetMenu] {
         targetMenu->clear();
         for (OutputTarget target : numberedTargets()) {
-            targetMenu->addAction(targetLabel(target) + QLatin1Char('\t') + targetHint(target),
+            targetMenu->addAction(glyphIcon(targetGlyph(target)),
+                                  targetLabel(target) + QLatin1Char('\t') + targetHint(target),
                                   this, [this, target] {
                                       if (m_controller)
                                           m_controller->setTarget(target);
@@ -1000,6 +1020,7 @@ void MainWindowPage::refreshTone()
 void MainWindowPage::refreshPickers()
 {
     const OutputTarget target = m_controller->target();
+    m_target->setIcon(glyphIcon(targetGlyph(target)));
     m_target->setText(targetLabel(target) + QStringLiteral("  ") + targetHint(target)
                       + QStringLiteral("  ▾"));
     m_target->setToolTip(target == OutputTarget::Speaking
