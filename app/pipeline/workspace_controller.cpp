@@ -842,7 +842,7 @@ void WorkspaceController::updatePendingAuthorInput(const AuthorInput &pending)
     notify(!(wasOpen && !wasRunning && sameAnchors(pending, previous)));
 }
 
-void WorkspaceController::applyGuidance(const AuthorInput &authorInput)
+void WorkspaceController::applyGuidance(AuthorInput authorInput)
 {
     m_pendingAuthorInput.reset();
     m_writingToolsOpen = false;
@@ -853,8 +853,8 @@ void WorkspaceController::applyGuidance(const AuthorInput &authorInput)
         m_restored = false;
     }
     finish(QStringLiteral("guidance"));
-    m_committedAuthorInput = authorInput;
-    if (authorInput.isEmpty())
+    m_committedAuthorInput = std::move(authorInput);
+    if (m_committedAuthorInput.isEmpty())
         m_revisionSource.reset();
     m_inputHashAtGuidance = sha256Hex(m_input.trimmed());
     notify(true);

@@ -143,7 +143,8 @@ public:
     // Writing tools.
     void openWritingTools();
     void updatePendingAuthorInput(const AuthorInput &pending);
-    void applyGuidance(const AuthorInput &authorInput);
+    // Takes a copy: the argument may be the pending author input this drops.
+    void applyGuidance(AuthorInput authorInput);
     // False when not allowed (composing, or nothing to clear). `panelComposing`: a field of the
     // notes panel is in an input-method composition.
     bool clearGuidance(bool panelComposing = false);

@@ -703,6 +703,21 @@ TEST_F(Workspace, OnlyAFinishedUsableLaneTakesTheUsersEdit)
     EXPECT_EQ(notices, 1);
 }
 
+TEST_F(Workspace, ApplyingThePendingAuthorInputItselfKeepsIt)
+{
+    start(Json::array({ answer(QStringLiteral("Fine words.")) }));
+    controller->setInput(QStringLiteral("Check the API docs"));
+    AuthorInput pending;
+    pending.protectedTerms = { QStringLiteral("API") };
+    pending.editingRequest = QStringLiteral("Keep it short");
+    controller->updatePendingAuthorInput(pending);
+    // The very object the apply drops first.
+    controller->applyGuidance(*controller->pendingAuthorInput());
+    EXPECT_EQ(controller->committedAuthorInput(), pending);
+    EXPECT_FALSE(controller->pendingAuthorInput().has_value());
+    ASSERT_TRUE(allLanesDone());
+}
+
 TEST_F(Workspace, ACaptureFromAnExcludedAppIsRefused)
 {
     config.excludedApps = { QStringLiteral("Secrets") };
