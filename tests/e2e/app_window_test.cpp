@@ -1,0 +1,236 @@
+// The real velkarion executable on a private X desktop with a data folder whose only lane is the
+// fake llama-server: what a user sees, types, copies and how the app ends.
+#include "accessible.h"
+#include "desktop_session.h"
+#include "x_input.h"
+
+#include "core/json.h"
+#include "engines/server_supervisor.h"
+#include "test_support.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velkarion;
+using namespace velkarion::e2e;
+using velkarion::test::readFile;
+using velkarion::test::writeFile;
+
+namespace {
+
+// Every awaited event gets this long; a loaded machine may be slow, a broken app never arrives.
+constexpr int kWaitMs = 60000;
+
+// Long enough that the window is seen saying "starting" before the model is "ready".
+constexpr int kLoadMs = 5000;
+
+const QString kTyped = QStringLiteral("please review the draft");
+// Streamed in pieces, so the card is seen growing; the bold text shows the copy's conversion.
+const QStringList kReplyChunks { QStringLiteral("Hello "), QStringLiteral("**team**"),
+    QStringLiteral(", the draft "), QStringLiteral("looks good.") };
+const QString kReply = kReplyChunks.join(QString());
+// The reply for a general target in the "text" format: Markdown emphasis removed.
+const QString kCopied = QStringLiteral("Hello team, the draft looks good.");
+
+bool waitFor(const std::function<bool()> &done)
+{
+    return QTest::qWaitFor(done, kWaitMs);
+}
+
+// A finished process may stay a zombie when nobody reaps it; it no longer runs either way.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || end + 2 >= line.size() || line[end + 2] == 'Z' || line[end + 2] == 'X';
+}
+
+auto labelContaining(const QString &part)
+{
+    return [part](const Accessible &node) {
+        return node.role() == QLatin1String("label") && node.name().contains(part);
+    };
+}
+
+bool isInput(const Accessible &node)
+{
+    return node.role() == QLatin1String("text") && node.has(Accessible::State::Editable);
+}
+
+// The result card's text: the one read-only text box on the page.
+bool isCardText(const Accessible &node)
+{
+    return node.role() == QLatin1String("text") && !node.has(Accessible::State::Editable)
+        && node.has(Accessible::State::Showing);
+}
+
+bool isCopyButton(const Accessible &node)
+{
+    return node.role() == QLatin1String("push button")
+        && node.name().startsWith(QLatin1String("Copy only"));
+}
+
+class AppWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!desktop().error().isEmpty()) {
+            if (desktop().programMissing())
+                GTEST_SKIP() << "no desktop to run on: " << desktop().error().toStdString();
+            FAIL() << "the test desktop did not start: " << desktop().error().toStdString();
+        }
+        ASSERT_TRUE(home.isValid());
+        port = engines::freePort();
+        writeFile(path("model.gguf"), "GGUF");
+        core::Json chunks = core::Json::array();
+        for (const QString &chunk : kReplyChunks)
+            chunks.push_back(chunk.toStdString());
+        const core::Json script = { { "load_ms", kLoadMs },
+            { "responses", core::Json::array({ { { "chunks", chunks }, { "delay_ms", 300 } } }) } };
+        writeFile(path("script.json"), QByteArray::fromStdString(script.dump()));
+        const core::Json lane = { { "model_tag", "fake-model" },
+            { "engine",
+                { { "kind", "llama_server" }, { "model_path", path("model.gguf").toStdString() },
+                    { "port", port } } } };
+        const core::Json config = { { "lanes", core::Json::array({ lane }) },
+            { "llama_server", qEnvironmentVariable("FAKE_LLAMA_SERVER").toStdString() },
+            { "data_repo", path("records").toStdString() }, { "machine_id", "test-machine" },
+            { "blind", true } };
+        writeFile(path("config.json"), QByteArray::fromStdString(config.dump(2)));
+        // A general message in plain text: what is copied loses the Markdown.
+        writeFile(path("preferences.json"),
+                  R"({"feedback.first_launch": "2026-01-01T00:00:00Z", "last.target": "plain",
+                      "last.format": "text"})");
+    }
+
+    void TearDown() override
+    {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished();
+        }
+    }
+
+    QString path(const QString &name) const { return home.filePath(name); }
+
+    void startApp()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        desktop().addTo(env);
+        env.insert(QStringLiteral("VELKARION_HOME"), home.path());
+        env.insert(QStringLiteral("FAKE_LLAMA_SCRIPT"), path("script.json"));
+        env.insert(QStringLiteral("FAKE_LLAMA_LOG"), path("requests.log"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(qEnvironmentVariable("VELKARION_APP"), {});
+        ASSERT_TRUE(app.waitForStarted(kWaitMs)) << app.errorString().toStdString();
+    }
+
+    // The server's process id as the fake wrote it into the log the app keeps of it.
+    qint64 serverPid() const
+    {
+        static const QRegularExpression listening(QStringLiteral(R"(listening on \S+ \(pid (\d+)\))"));
+        const QString log = QString::fromUtf8(readFile(path(QStringLiteral("logs/%1.server.log").arg(port))));
+        const QRegularExpressionMatch match = listening.match(log);
+        return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+    }
+
+    QTemporaryDir home;
+    int port = 0;
+    QProcess app;
+};
+
+} // namespace
+
+TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTheServer)
+{
+    XInput input(desktop().display());
+    ASSERT_TRUE(input.error().isEmpty()) << input.error().toStdString();
+    startApp();
+
+    Accessible window;
+    ASSERT_TRUE(waitFor([&] {
+        window = Accessible::applicationOf(app.processId());
+        return window.isValid();
+    })) << "the app never appeared on the accessibility bus";
+
+    // The lane's server is seen loading, then ready.
+    Accessible status;
+    ASSERT_TRUE(waitFor([&] {
+        status = window.find(labelContaining(QStringLiteral("Model 1: ")));
+        return status.isValid();
+    })) << "no server status in the window";
+    EXPECT_TRUE(waitFor([&] { return status.name().contains(QLatin1String("Model 1: starting")); }))
+        << status.name().toStdString();
+    ASSERT_TRUE(waitFor([&] { return status.name().contains(QLatin1String("Model 1: ready")); }))
+        << status.name().toStdString();
+    const qint64 server = serverPid();
+    ASSERT_GT(server, 0) << readFile(path(QStringLiteral("logs/%1.server.log").arg(port))).toStdString();
+
+    // A click into the input field, then real key presses.
+    Accessible field;
+    ASSERT_TRUE(waitFor([&] {
+        field = window.find(isInput);
+        return field.isValid() && field.screenRect().isValid();
+    }));
+    input.click(field.screenRect().center());
+    ASSERT_TRUE(waitFor([&] { return field.has(Accessible::State::Focused); }))
+        << "the input field never got the keyboard focus";
+    ASSERT_TRUE(input.type(kTyped));
+    ASSERT_TRUE(waitFor([&] { return field.text() == kTyped; })) << field.text().toStdString();
+
+    // The run starts by itself after typing stops; the card fills piece by piece.
+    QStringList seen;
+    Accessible card;
+    ASSERT_TRUE(waitFor([&] {
+        card = window.find(isCardText);
+        const QString text = card.text();
+        if (seen.isEmpty() || seen.last() != text)
+            seen << text;
+        return text == kReply;
+    })) << seen.join(QStringLiteral(" | ")).toStdString();
+    const bool partial = std::any_of(seen.cbegin(), seen.cend(), [](const QString &text) {
+        return !text.isEmpty() && text != kReply && kReply.startsWith(text);
+    });
+    EXPECT_TRUE(partial) << "the text never showed before it was complete: "
+                         << seen.join(QStringLiteral(" | ")).toStdString();
+    const QByteArray requests = readFile(path("requests.log"));
+    EXPECT_TRUE(requests.contains("/v1/chat/completions") && requests.contains(kTyped.toUtf8()))
+        << requests.toStdString();
+
+    // "Copy only" puts the converted text on the clipboard of the desktop.
+    Accessible copy;
+    // Enabled once the lane has finished, a moment after its last piece of text.
+    ASSERT_TRUE(waitFor([&] {
+        copy = window.find(isCopyButton);
+        return copy.has(Accessible::State::Enabled);
+    }));
+    ASSERT_TRUE(copy.doAction(QStringLiteral("Press")));
+    EXPECT_TRUE(waitFor([&] { return window.find(labelContaining(QStringLiteral("Copied"))).isValid(); }));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    EXPECT_TRUE(waitFor([&] { return clipboard->text() == kCopied; }))
+        << clipboard->text().toStdString();
+
+    // Closing the window as a window manager would ends the app and its server.
+    ASSERT_TRUE(waitFor([&] { return input.requestClose(app.processId()); }))
+        << "no shown window of the app";
+    ASSERT_TRUE(app.waitForFinished(kWaitMs)) << "the app did not quit";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(processGone(server)) << "server process " << server << " still runs";
+}
