@@ -9,6 +9,7 @@
 #include "test_support.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,6 +30,9 @@ namespace {
 
 // Every awaited event gets this long; a loaded machine may be slow, a broken app never arrives.
 constexpr int kWaitMs = 60000;
+
+// How long a click into the input field may take to move the keyboard focus before another.
+constexpr int kClickRetryMs = 3000;
 
 // Long enough that the window is seen saying "starting" before the model is "ready".
 constexpr int kLoadMs = 5000;
@@ -169,30 +173,41 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
         return window.isValid();
     })) << "the app never appeared on the accessibility bus";
 
-    // The lane's server is seen loading, then ready.
-    Accessible status;
-    ASSERT_TRUE(waitFor([&] {
-        status = window.find(labelContaining(QStringLiteral("Model 1: ")));
-        return status.isValid();
-    })) << "no server status in the window";
-    EXPECT_TRUE(waitFor([&] { return status.name().contains(QLatin1String("Model 1: starting")); }))
-        << status.name().toStdString();
-    ASSERT_TRUE(waitFor([&] { return status.name().contains(QLatin1String("Model 1: ready")); }))
-        << status.name().toStdString();
+    // The lane's server is seen loading, then ready. Pages may be rebuilt meanwhile, so every
+    // look is a fresh search.
+    QString shown;
+    const auto serverStatusShows = [&](const QString &state) {
+        return waitFor([&] {
+            shown = window.find(labelContaining(QStringLiteral("Model 1: "))).name();
+            return shown.contains(QStringLiteral("Model 1: ") + state);
+        });
+    };
+    EXPECT_TRUE(serverStatusShows(QStringLiteral("starting"))) << shown.toStdString();
+    ASSERT_TRUE(serverStatusShows(QStringLiteral("ready"))) << shown.toStdString();
     const qint64 server = serverPid();
     ASSERT_GT(server, 0) << readFile(path(QStringLiteral("logs/%1.server.log").arg(port))).toStdString();
+    ASSERT_FALSE(processGone(server));
 
-    // A click into the input field, then real key presses.
-    Accessible field;
+    // A click into the input field, repeated while the focus does not follow (the layout may
+    // still move), then real key presses.
+    QDeadlineTimer nextClick(0);
     ASSERT_TRUE(waitFor([&] {
-        field = window.find(isInput);
-        return field.isValid() && field.screenRect().isValid();
-    }));
-    input.click(field.screenRect().center());
-    ASSERT_TRUE(waitFor([&] { return field.has(Accessible::State::Focused); }))
-        << "the input field never got the keyboard focus";
+        const Accessible field = window.find(isInput);
+        if (field.has(Accessible::State::Focused))
+            return true;
+        const QRect rect = field.screenRect();
+        if (nextClick.hasExpired() && field.has(Accessible::State::Showing) && rect.isValid()) {
+            input.click(rect.center());
+            nextClick.setRemainingTime(kClickRetryMs);
+        }
+        return false;
+    })) << "the input field never got the keyboard focus";
     ASSERT_TRUE(input.type(kTyped));
-    ASSERT_TRUE(waitFor([&] { return field.text() == kTyped; })) << field.text().toStdString();
+    QString typed;
+    ASSERT_TRUE(waitFor([&] {
+        typed = window.find(isInput).text();
+        return typed == kTyped;
+    })) << typed.toStdString();
 
     // The run starts by itself after typing stops; the card fills piece by piece.
     QStringList seen;
@@ -213,9 +228,9 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
     EXPECT_TRUE(requests.contains("/v1/chat/completions") && requests.contains(kTyped.toUtf8()))
         << requests.toStdString();
 
-    // "Copy only" puts the converted text on the clipboard of the desktop.
+    // "Copy only" puts the converted text on the desktop's clipboard. The button is enabled once
+    // the lane has finished, a moment after its last piece of text.
     Accessible copy;
-    // Enabled once the lane has finished, a moment after its last piece of text.
     ASSERT_TRUE(waitFor([&] {
         copy = window.find(isCopyButton);
         return copy.has(Accessible::State::Enabled);
@@ -232,5 +247,6 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
     ASSERT_TRUE(app.waitForFinished(kWaitMs)) << "the app did not quit";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(readFile(path("logs/app.log")).contains("  quit  requested\n"));
     EXPECT_TRUE(processGone(server)) << "server process " << server << " still runs";
 }
