@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QStandardPaths>
 
 #include <dbus/dbus.h>
 
@@ -10,11 +11,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace velkarion::e2e {
 
@@ -82,35 +81,48 @@ DesktopSession::~DesktopSession()
 
 bool DesktopSession::spawn(const std::vector<QString> &argv, Daemon &daemon)
 {
-    std::vector<QByteArray> storage;
-    for (const QString &arg : argv)
-        storage.push_back(arg.toLocal8Bit());
+    const QString program = QStandardPaths::findExecutable(argv.front());
+    if (program.isEmpty()) {
+        m_programMissing = true;
+        m_error = QStringLiteral("%1 is not installed").arg(argv.front());
+        return false;
+    }
+    // Everything the child needs is prepared here: after fork it may only make system calls.
+    std::vector<QByteArray> storage { QFile::encodeName(program) };
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        storage.push_back(argv[i].toLocal8Bit());
     std::vector<char *> args;
     for (QByteArray &arg : storage)
         args.push_back(arg.data());
     args.push_back(nullptr);
+    // Daemon chatter goes to a file next to the sockets, where a failed run can be looked at.
+    const QByteArray logPath = QFile::encodeName(
+        m_runtime.filePath(argv.front().section(QLatin1Char('/'), -1) + QStringLiteral(".log")));
 
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
         m_error = QStringLiteral("pipe failed");
         return false;
     }
-    // Daemon chatter goes to a file next to the sockets, where a failed run can be looked at.
-    const QByteArray logPath = QFile::encodeName(m_runtime.filePath(
-        QString::fromLocal8Bit(storage.front()).section(QLatin1Char('/'), -1) + QStringLiteral(".log")));
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logPath.constData(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int result = posix_spawnp(&daemon.pid, args.front(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    daemon.pid = ::fork();
+    if (daemon.pid == 0) {
+        // A test run that is killed must not leave its desktop behind.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int log = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::dup2(null, STDIN_FILENO);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::dup2(log, STDERR_FILENO);
+        ::execv(args.front(), args.data());
+        ::_exit(127);
+    }
     ::close(pipeFds[1]);
-    if (result != 0) {
+    if (daemon.pid < 0) {
         ::close(pipeFds[0]);
-        m_programMissing = result == ENOENT;
-        m_error = QStringLiteral("cannot run %1: %2").arg(argv.front(), QString::fromLocal8Bit(strerror(result)));
+        m_error = QStringLiteral("cannot run %1: %2").arg(argv.front(), QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     daemon.out = pipeFds[0];
