@@ -624,9 +624,10 @@ QWidget *MainWindowPage::buildChoices()
 
     // Captions on the first row, buttons on the second, so the pickers line up in any font.
     auto *pickers = new QGridLayout;
+    m_pickers = pickers;
     pickers->setHorizontalSpacing(16);
     pickers->setVerticalSpacing(4);
-    pickers->addWidget(buildTone(), 0, 0, 3, 1, Qt::AlignTop);
+    buildTone();
 
     m_targetLabel = new QLabel(box);
     setRole(m_targetLabel, role::kSecondary);
@@ -646,8 +647,6 @@ QWidget *MainWindowPage::buildChoices()
                                   });
         }
     });
-    pickers->addWidget(m_targetLabel, 0, 1);
-    pickers->addWidget(m_target, 1, 1);
 
     m_task = menuButton(box);
     m_task->setObjectName(QStringLiteral("taskPicker"));
@@ -660,10 +659,8 @@ QWidget *MainWindowPage::buildChoices()
                     m_controller->setTask(task);
             });
     });
-    pickers->addWidget(m_task, 1, 2);
-    pickers->setColumnStretch(3, 1);
-    pickers->setRowStretch(2, 1);
     layout->addLayout(pickers);
+    arrangeChoices(false);
     return box;
 }
 
@@ -1121,6 +1118,34 @@ void MainWindowPage::rebuildResults()
         updateCard(lane.laneId);
 }
 
+void MainWindowPage::arrangeChoices(bool stacked)
+{
+    if (m_pickers->count() > 0 && stacked == m_choicesStacked)
+        return;
+    m_choicesStacked = stacked;
+    while (QLayoutItem *item = m_pickers->takeAt(0))
+        delete item;
+    for (int i = 0; i < 4; ++i) {
+        m_pickers->setColumnStretch(i, 0);
+        m_pickers->setRowStretch(i, 0);
+    }
+    if (stacked) {
+        // A narrow window: the pickers go under the tone instead of clipping.
+        m_pickers->addWidget(m_toneBox, 0, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
+        m_pickers->addWidget(m_targetLabel, 1, 0);
+        m_pickers->addWidget(m_target, 2, 0);
+        m_pickers->addWidget(m_task, 2, 1);
+        m_pickers->setColumnStretch(2, 1);
+    } else {
+        m_pickers->addWidget(m_toneBox, 0, 0, 3, 1, Qt::AlignTop);
+        m_pickers->addWidget(m_targetLabel, 0, 1);
+        m_pickers->addWidget(m_target, 1, 1);
+        m_pickers->addWidget(m_task, 1, 2);
+        m_pickers->setColumnStretch(3, 1);
+        m_pickers->setRowStretch(2, 1);
+    }
+}
+
 int MainWindowPage::contentWidth() const
 {
     const QMargins margins = m_column->contentsMargins();
@@ -1366,6 +1391,10 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_scroll) {
         arrangeCards();
     } else if (event->type() == QEvent::Resize && watched == m_scroll->viewport()) {
+        const int spacing = m_pickers->horizontalSpacing();
+        const int inOneRow = kToneWidth + spacing + m_target->sizeHint().width() + spacing
+            + m_task->sizeHint().width();
+        arrangeChoices(contentWidth() < inOneRow);
         placeNotesPanel();
     } else if (event->type() == QEvent::Resize && watched == m_evaluation) {
         arrangeEvaluation();

@@ -150,6 +150,7 @@ private:
     void flipAlwaysOnTop();
     void arrangeEvaluation();
     void placeNotesPanel();
+    void arrangeChoices(bool stacked);
     void checkGrowth();
     bool pasteBackEligible() const;
     bool handleKey(QKeyEvent *event);
@@ -181,6 +182,8 @@ private:
     QSlider *m_tone = nullptr;
     QLabel *m_toneValue = nullptr;
     QBoxLayout *m_toneNumbers = nullptr;
+    QGridLayout *m_pickers = nullptr;
+    bool m_choicesStacked = false;
     QLabel *m_targetLabel = nullptr;
     QPushButton *m_target = nullptr;
     QPushButton *m_task = nullptr;

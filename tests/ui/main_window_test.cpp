@@ -559,7 +559,7 @@ TEST_F(MainWindow, ASmallWindowScrollsAndAsksToGrow)
     }));
 }
 
-TEST_F(MainWindow, EvaluationToggleMovesUnderTheNoteWhenNarrow)
+TEST_F(MainWindow, ANarrowWindowStacksThePickersAndTheEvaluationToggle)
 {
     start(Json::array({ answer({ QStringLiteral("Fine.") }) }), 1, 60000, { 900, 700 });
     const auto toggleShare = [&] {
@@ -571,6 +571,11 @@ TEST_F(MainWindow, EvaluationToggleMovesUnderTheNoteWhenNarrow)
             && std::abs(toggleShare() - MainWindowPage::kEvaluationToggleShare) < 0.03;
     })) << toggleShare();
     page->resize(560, 700);
+    // Nothing is cut off at the right: the pickers move under the tone instead.
+    auto *scroll = page->findChild<QScrollArea *>();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return scroll->widget()->width() <= scroll->viewport()->width();
+    })) << scroll->widget()->minimumSizeHint().width();
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return !page->evaluationSideBySide()
             && page->doNotLogToggle()->mapTo(page.get(), QPoint()).y()
