@@ -35,7 +35,9 @@ constexpr int kWaitMs = 60000;
 constexpr int kClickRetryMs = 3000;
 
 // Long enough that the window is seen saying "starting" before the model is "ready".
-constexpr int kLoadMs = 5000;
+constexpr int kLoadMs = 8000;
+// Between the reply's pieces: long enough for each to be seen in the card.
+constexpr int kChunkDelayMs = 500;
 
 const QString kTyped = QStringLiteral("please review the draft");
 // Streamed in pieces, so the card is seen growing; the bold text shows the copy's conversion.
@@ -103,7 +105,7 @@ protected:
         for (const QString &chunk : kReplyChunks)
             chunks.push_back(chunk.toStdString());
         const core::Json script = { { "load_ms", kLoadMs },
-            { "responses", core::Json::array({ { { "chunks", chunks }, { "delay_ms", 300 } } }) } };
+            { "responses", core::Json::array({ { { "chunks", chunks }, { "delay_ms", kChunkDelayMs } } }) } };
         writeFile(path("script.json"), QByteArray::fromStdString(script.dump()));
         const core::Json lane = { { "model_tag", "fake-model" },
             { "engine",
@@ -165,7 +167,7 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
 {
     XInput input(desktop().display());
     ASSERT_TRUE(input.error().isEmpty()) << input.error().toStdString();
-    startApp();
+    ASSERT_NO_FATAL_FAILURE(startApp());
 
     Accessible window;
     ASSERT_TRUE(waitFor([&] {

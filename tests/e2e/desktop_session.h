@@ -28,8 +28,6 @@ public:
     bool programMissing() const { return m_programMissing; }
 
     QString display() const { return m_display; }
-    QString busAddress() const { return m_busAddress; }
-    QString runtimeDir() const { return m_runtime.path(); }
     // The variables a program on this desktop needs, added to `env`. start() has already
     // set the desktop's own ones (display, buses) for this process.
     void addTo(QProcessEnvironment &env) const;
