@@ -472,6 +472,7 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_scroll->installEventFilter(this);
     // The viewport's own resize: the scroll area's arrives before the viewport has its new size.
     m_scroll->viewport()->installEventFilter(this);
+    m_tools->notesPanel()->installEventFilter(this);
     placeNotesPanel();
 
     auto *page = new QVBoxLayout(this);
@@ -1166,6 +1167,7 @@ void MainWindowPage::placeNotesPanel()
         return;
     m_notesPlaced = true;
     m_notesBeside = beside;
+    fitInputToNotes();
     m_tools->setSideBySide(beside);
     if (beside) {
         m_inputRow->addWidget(notes);
@@ -1180,6 +1182,17 @@ void MainWindowPage::placeNotesPanel()
 }
 
 bool MainWindowPage::notesPanelBeside() const { return m_notesBeside; }
+
+void MainWindowPage::fitInputToNotes()
+{
+    // Beside the input, the notes would otherwise get the input's share of the height, which
+    // is one or two rows; the input grows for them instead, up to a point, and the list scrolls.
+    const int wanted = m_notesBeside
+        ? std::min(m_tools->notesPanel()->sizeHint().height(), int(kNotesBesideMaxHeight * textScale()))
+        : 0;
+    if (m_inputArea->minimumHeight() != wanted)
+        m_inputArea->setMinimumHeight(wanted);
+}
 
 void MainWindowPage::arrangeCards()
 {
@@ -1396,6 +1409,9 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
             + m_task->sizeHint().width();
         arrangeChoices(contentWidth() < inOneRow);
         placeNotesPanel();
+    } else if (event->type() == QEvent::LayoutRequest && m_tools
+               && watched == m_tools->notesPanel()) {
+        fitInputToNotes();
     } else if (event->type() == QEvent::Resize && watched == m_evaluation) {
         arrangeEvaluation();
     } else if (event->type() == QEvent::MouseButtonPress) {

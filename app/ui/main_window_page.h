@@ -49,6 +49,8 @@ public:
     static constexpr int kStackedSpacing = 12;
     static constexpr int kToneWidth = 220;
     static constexpr int kEvaluationSideBySideWidth = 640;
+    // The most height the input area takes on for the notes panel beside it.
+    static constexpr int kNotesBesideMaxHeight = 460;
     static constexpr qreal kEvaluationToggleShare = 0.46;
 
     // `supervisor` may be null (no server status then); both must outlive the page or be
@@ -150,6 +152,7 @@ private:
     void flipAlwaysOnTop();
     void arrangeEvaluation();
     void placeNotesPanel();
+    void fitInputToNotes();
     void arrangeChoices(bool stacked);
     void checkGrowth();
     bool pasteBackEligible() const;
