@@ -63,16 +63,19 @@ bool processGone(qint64 pid)
     return end < 0 || end + 2 >= line.size() || line[end + 2] == 'Z' || line[end + 2] == 'X';
 }
 
+// Matchers for what the user can see; hidden pages and panels hold look-alikes.
 auto labelContaining(const QString &part)
 {
     return [part](const Accessible &node) {
-        return node.role() == QLatin1String("label") && node.name().contains(part);
+        return node.role() == QLatin1String("label") && node.name().contains(part)
+            && node.has(Accessible::State::Showing);
     };
 }
 
 bool isInput(const Accessible &node)
 {
-    return node.role() == QLatin1String("text") && node.has(Accessible::State::Editable);
+    return node.role() == QLatin1String("text") && node.has(Accessible::State::Editable)
+        && node.has(Accessible::State::Showing);
 }
 
 // The result card's text: the one read-only text box on the page.
@@ -85,7 +88,7 @@ bool isCardText(const Accessible &node)
 bool isCopyButton(const Accessible &node)
 {
     return node.role() == QLatin1String("push button")
-        && node.name().startsWith(QLatin1String("Copy only"));
+        && node.name().startsWith(QLatin1String("Copy only")) && node.has(Accessible::State::Showing);
 }
 
 class AppWindowTest : public ::testing::Test
@@ -198,7 +201,7 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
         if (field.has(Accessible::State::Focused))
             return true;
         const QRect rect = field.screenRect();
-        if (nextClick.hasExpired() && field.has(Accessible::State::Showing) && rect.isValid()) {
+        if (nextClick.hasExpired() && rect.isValid()) {
             input.click(rect.center());
             nextClick.setRemainingTime(kClickRetryMs);
         }
