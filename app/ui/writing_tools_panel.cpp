@@ -950,28 +950,39 @@ void WritingToolsPanel::rebuildList()
     }
 }
 
-QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
+WritingToolsPanel::RowStart WritingToolsPanel::startRow(const QString &name, const QString &key,
+    Glyph glyph, const QString &iconTip, const QString &text, int spacing)
 {
-    const QString key = pipeline::termKey(term);
     auto *row = new CardFrame;
-    row->setObjectName(QStringLiteral("termRow"));
+    row->setObjectName(name);
     row->setProperty(kKeyProperty, key);
     row->setContentsMargins(10, 8, 6, 8);
     row->setSelected(key == m_selectedKey);
     auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(spacing);
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    auto *icon = iconLabel(Glyph::Lock, row);
-    icon->setToolTip(tr("Mark as term"));
-    auto *label = new ClickableLabel(term, row);
+    auto *icon = iconLabel(glyph, row);
+    icon->setToolTip(iconTip);
+    auto *label = new ClickableLabel(text, row);
     label->setObjectName(QStringLiteral("rowLabel"));
     rowText(label);
     label->setCursor(Qt::PointingHandCursor);
     label->onClicked = [this, key] { locate(key, false); };
     top->addWidget(icon);
     top->addWidget(label, 1);
+    return { row, layout, top, label };
+}
+
+QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
+{
+    const QString key = pipeline::termKey(term);
+    const RowStart start = startRow(QStringLiteral("termRow"), key, Glyph::Lock,
+        tr("Mark as term"), term, 2);
+    CardFrame *row = start.row;
+    QVBoxLayout *layout = start.layout;
+    QHBoxLayout *top = start.top;
     if (occurrences > 1) {
         auto *next = iconButton(nextOccurrenceIcon(), tr("Next occurrence"), row);
         next->setObjectName(QStringLiteral("nextOccurrenceButton"));
@@ -995,28 +1006,13 @@ QWidget *WritingToolsPanel::termRow(const QString &term, int occurrences)
 
 QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
 {
-    auto *row = new CardFrame;
-    row->setObjectName(QStringLiteral("noteRow"));
-    row->setProperty(kKeyProperty, key);
-    row->setContentsMargins(10, 8, 6, 8);
-    row->setSelected(key == m_selectedKey);
-    auto *layout = new QVBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-
-    auto *top = new QHBoxLayout;
-    top->setSpacing(6);
-    auto *icon = iconLabel(Glyph::Chat, row);
-    icon->setToolTip(tr("Add context"));
-    auto *label = new ClickableLabel(note.isWholeText() ? tr("Whole text") : note.spanText, row);
-    label->setObjectName(QStringLiteral("rowLabel"));
-    rowText(label);
-    label->setCursor(Qt::PointingHandCursor);
+    const RowStart start = startRow(QStringLiteral("noteRow"), key, Glyph::Chat,
+        tr("Add context"), note.isWholeText() ? tr("Whole text") : note.spanText, 4);
+    CardFrame *row = start.row;
+    QVBoxLayout *layout = start.layout;
+    QHBoxLayout *top = start.top;
     if (note.isWholeText())
-        setRole(label, role::kSecondary);
-    label->onClicked = [this, key] { locate(key, false); };
-    top->addWidget(icon);
-    top->addWidget(label, 1);
+        setRole(start.label, role::kSecondary);
     const bool editing = key == m_editingKey;
     if (!editing) {
         auto *edit = textButton(QStringLiteral("editNoteButton"), row);

@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "pipeline/writing_tools_edits.h"
+#include "ui/icons.h"
 
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 class QEvent;
 class QLabel;
 class QFrame;
+class QHBoxLayout;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +27,7 @@ class WorkspaceController;
 
 namespace velkarion::ui {
 
+class CardFrame;
 class PanelTextEdit;
 
 // The writing tools of the input field: a toolbar for under the input (mark a term, add context)
@@ -117,6 +120,17 @@ private:
     void synchronise();
     QString signature() const;
     void rebuildList();
+    // A list row's frame and its first line: the icon and the label that locates the row's
+    // text in the input.
+    struct RowStart
+    {
+        CardFrame *row;
+        QVBoxLayout *layout;
+        QHBoxLayout *top;
+        QLabel *label;
+    };
+    RowStart startRow(const QString &name, const QString &key, Glyph glyph, const QString &iconTip,
+        const QString &text, int spacing);
     QWidget *termRow(const QString &term, int occurrences);
     QWidget *noteRow(const pipeline::AuthorNote &note, const QString &key);
     void refreshRequestSection();
