@@ -467,7 +467,8 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only a window narrower than the stacked choices need scrolls sideways; nothing is cut off.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidget(column);
     m_scroll->installEventFilter(this);
     // The viewport's own resize: the scroll area's arrives before the viewport has its new size.

@@ -17,6 +17,7 @@
 #include "fake_server.h"
 #include "controller_waits.h"
 #include "test_support.h"
+#include "widget_checks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -712,4 +713,30 @@ TEST_F(MainWindow, NotesPanelScreenshotsWithATermANoteAndADetachedNote)
     controller->applyGuidance(guidance);
     ASSERT_TRUE(allLanesDone());
     saveScreenshots(page.get(), theme, QStringLiteral("notes-panel"));
+}
+
+TEST_F(MainWindow, NoTextIsCutOffInAnyUiLanguageAtTheWindowsFirstSize)
+{
+    struct Restore
+    {
+        ~Restore() { l10n::installUiLanguage(QStringLiteral("en")); }
+    } restore;
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    start(Json::array({ answer({ QStringLiteral("Thanks for the review.") }) }), 2, 60000,
+          { ShellWindow::kInitialWidth, ShellWindow::kInitialHeight });
+    QTest::keyClicks(page->inputField(), QStringLiteral("thx for review"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    auto *scroll = page->findChild<QScrollArea *>();
+    for (const char *code : { "en", "de", "es", "fr", "ko", "nl", "pt", "zh-Hans", "zh-Hant" }) {
+        SCOPED_TRACE(code);
+        l10n::installUiLanguage(QString::fromLatin1(code));
+        // The new texts settle through posted layout requests; wait until nothing is cut off.
+        QTest::qWaitFor([&] {
+            return scroll->widget()->width() <= scroll->viewport()->width()
+                && clippedTexts(page.get(), page.get()).isEmpty();
+        });
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        expectNoClippedText(page.get(), page.get());
+    }
 }

@@ -9,6 +9,7 @@
 #include "controller_waits.h"
 #include "fake_server.h"
 #include "test_support.h"
+#include "widget_checks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -547,18 +548,8 @@ TEST_F(WritingToolsLanguages, NoTextIsClippedAtTheNarrowestWidth)
         QTest::qWait(0); // the language change is posted
         QApplication::processEvents();
         window->layout()->activate();
-        for (QWidget *root : { panel->toolbar(), panel->notesPanel() }) {
-            for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
-                if (button->isVisibleTo(window.get()) && !button->text().isEmpty())
-                    EXPECT_GE(button->width(), button->sizeHint().width())
-                        << button->text().toStdString();
-            }
-            for (QLabel *label : root->findChildren<QLabel *>()) {
-                if (label->isVisibleTo(window.get()) && !label->wordWrap() && !label->text().isEmpty())
-                    EXPECT_GE(label->width(), label->sizeHint().width())
-                        << label->text().toStdString();
-            }
-        }
+        for (QWidget *root : { panel->toolbar(), panel->notesPanel() })
+            expectNoClippedText(root, window.get());
         EXPECT_LE(panel->notesPanel()->minimumSizeHint().width(), WritingToolsPanel::kSideMinWidth);
         if (!dir.isEmpty()) {
             QDir().mkpath(dir);
