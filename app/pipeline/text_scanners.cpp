@@ -114,13 +114,30 @@ bool isSpace(char16_t c)
     return isEcmaSpace(c);
 }
 
-} // namespace
-
-QList<TextRange> protectedSpans(QStringView text)
+// Every match left to right, none overlapping: `matchAt` gives the end of a match starting at a
+// position, or -1.
+template<typename MatchAt>
+QList<TextRange> matchesOf(QStringView text, MatchAt matchAt)
 {
     QList<TextRange> found;
     qsizetype at = 0;
     while (at < text.size()) {
+        const qsizetype end = matchAt(at);
+        if (end < 0) {
+            ++at;
+            continue;
+        }
+        found.append(TextRange { at, end });
+        at = end;
+    }
+    return found;
+}
+
+} // namespace
+
+QList<TextRange> protectedSpans(QStringView text)
+{
+    return matchesOf(text, [text](qsizetype at) {
         qsizetype end = codeSpanAt(text, at, false);
         if (end < 0 && text[at] == u'h' && text.mid(at).startsWith(u"http")) {
             qsizetype p = at + 4;
@@ -135,14 +152,8 @@ QList<TextRange> protectedSpans(QStringView text)
                     end = stop;
             }
         }
-        if (end < 0) {
-            ++at;
-            continue;
-        }
-        found.append(TextRange { at, end });
-        at = end;
-    }
-    return found;
+        return end;
+    });
 }
 
 QList<TextRange> sentencePunctuation(QStringView text)
@@ -171,9 +182,7 @@ QList<TextRange> sentencePunctuation(QStringView text)
 
 QList<TextRange> protectedTokens(QStringView text)
 {
-    QList<TextRange> found;
-    qsizetype at = 0;
-    while (at < text.size()) {
+    return matchesOf(text, [text](qsizetype at) {
         qsizetype end = codeSpanAt(text, at, true);
         if (end < 0)
             end = numberAt(text, at);
@@ -182,30 +191,13 @@ QList<TextRange> protectedTokens(QStringView text)
             if (end < 0)
                 end = snakeCaseAt(text, at);
         }
-        if (end < 0) {
-            ++at;
-            continue;
-        }
-        found.append(TextRange { at, end });
-        at = end;
-    }
-    return found;
+        return end;
+    });
 }
 
 QList<TextRange> numbers(QStringView text)
 {
-    QList<TextRange> found;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        const qsizetype end = numberAt(text, at);
-        if (end < 0) {
-            ++at;
-            continue;
-        }
-        found.append(TextRange { at, end });
-        at = end;
-    }
-    return found;
+    return matchesOf(text, [text](qsizetype at) { return numberAt(text, at); });
 }
 
 } // namespace velkarion::pipeline::scan
