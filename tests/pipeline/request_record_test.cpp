@@ -4,6 +4,7 @@
 #include "pipeline/rating_report.h"
 #include "pipeline/request_record.h"
 
+#include "recording_sink.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ namespace {
 
 using core::Json;
 using core::toStd;
+using test::RecordingSink;
 
 // 2026-12-15T08:10:12.345Z
 const core::Micros kStart { std::chrono::milliseconds(1797322212345) };
@@ -422,22 +424,6 @@ Json item(const char *rating, const char *tag, const QString &version)
     entry["prompt_version"] = s(version);
     return entry;
 }
-
-class RecordingSink final : public EventSink
-{
-public:
-    struct Event
-    {
-        QString id;
-        Json payload;
-        QString sourceApp;
-    };
-    void sendRating(const QString &id, const Json &payload, const QString &sourceApp) override
-    {
-        events.append(Event { id, payload, sourceApp });
-    }
-    QList<Event> events;
-};
 
 TEST(RatingReport, RatedLanesInDisplayOrderWithTheirPromptVersions)
 {

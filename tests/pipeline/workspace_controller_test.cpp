@@ -7,6 +7,7 @@
 
 #include "fake_server.h"
 #include "controller_waits.h"
+#include "recording_sink.h"
 #include "test_support.h"
 
 #include <QCoroTimer>
@@ -96,22 +97,6 @@ QStringList sentUserPrompts(const FakeServer &server)
     }
     return prompts;
 }
-
-class RecordingSink final : public EventSink
-{
-public:
-    struct Event
-    {
-        QString id;
-        Json payload;
-        QString sourceApp;
-    };
-    void sendRating(const QString &id, const Json &payload, const QString &sourceApp) override
-    {
-        events.append({ id, payload, sourceApp });
-    }
-    QList<Event> events;
-};
 
 // Keystrokes at a user's pace: each text in turn, `pace` apart.
 QCoro::Task<void> type(WorkspaceController *controller, QStringList states, bool composing,
