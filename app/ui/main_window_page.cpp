@@ -602,6 +602,7 @@ QWidget *MainWindowPage::buildChoices()
     chips->addLayout(m_chipRow);
     m_addLanguage = menuButton(box);
     m_addLanguage->setObjectName(QStringLiteral("addLanguage"));
+    m_addLanguage->setIcon(glyphIcon(Glyph::Plus));
     QMenu *addMenu = m_addLanguage->menu();
     connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] {
         addMenu->clear();
@@ -864,7 +865,6 @@ void MainWindowPage::retranslate()
     m_pin->setToolTip(tr("Always on Top") + QStringLiteral("  Ctrl+Shift+P"));
     m_settings->setToolTip(tr("Settings") + QStringLiteral("  Ctrl+,"));
     m_quit->setToolTip(tr("Quit") + QStringLiteral("  Ctrl+W"));
-    m_addLanguage->setIcon(glyphIcon(Glyph::Plus));
     m_bannerDownload->setText(tr("Download"));
     m_bannerLater->setText(tr("Later"));
     if (!m_updateVersion.isEmpty())

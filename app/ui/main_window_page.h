@@ -225,7 +225,6 @@ private:
     QStringList m_shownLanes;
     QString m_selectedLane;
     QString m_appliedLane;
-    QString m_appliedRequest;
     QString m_localStatus;
     QString m_shownControllerStatus;
     bool m_sideBySide = false;

@@ -106,11 +106,13 @@ void ShellWindow::applyAlwaysOnTop(bool onTop)
 
 void ShellWindow::growHeight(int pixels)
 {
-    const QScreen *where = screen();
-    const int limit = where ? where->availableGeometry().height() - frameGeometry().height()
-            + height()
-                            : height() + pixels;
-    resize(width(), std::min(height() + pixels, std::max(height(), limit)));
+    int wanted = height() + pixels;
+    if (const QScreen *where = screen()) {
+        // The frame counts against the screen too.
+        const int frame = frameGeometry().height() - height();
+        wanted = std::min(wanted, std::max(height(), where->availableGeometry().height() - frame));
+    }
+    resize(width(), wanted);
 }
 
 void ShellWindow::showMain(const QString &uiLanguage)
