@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, ABadConfigShowsTheFailureAndIsLeftAlone)
         QByteArray file;
         QString error;
     } cases[] = {
-        {"{\"lanes\": [", QStringLiteral("config.json is not valid JSON (at byte 12)")},
+        {"{\n  \"lanes\": [", QStringLiteral("config.json is not valid JSON (line 2, column 13)")},
         {R"({"lanes": [], "llama_server": "x", "data_repo": "y", "machine_id": "z"})",
          QStringLiteral("Use 1–26 models with distinct tags and ports")},
         {R"({"lanes": [{"model_tag": "a", "engine": {"kind": "gpt"}}]})",
