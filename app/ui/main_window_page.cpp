@@ -1,5 +1,6 @@
 #include "ui/main_window_page.h"
 
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
@@ -127,39 +128,6 @@ QStringList toneDescriptions(const pipeline::OutputLanguage &language)
         MainWindowPage::tr("Formal language for official documents") };
     const qsizetype levels = pipeline::toneScale(language).size();
     return all.mid(all.size() - levels);
-}
-
-QString statusTextOf(const std::optional<QString> &status)
-{
-    namespace s = engines::status;
-    if (!status || *status == QLatin1String(s::kChecking))
-        return MainWindowPage::tr("checking");
-    if (*status == QLatin1String(s::kStarting))
-        return MainWindowPage::tr("starting");
-    if (*status == QLatin1String(s::kReady))
-        return MainWindowPage::tr("ready");
-    if (*status == QLatin1String(s::kExternal))
-        return MainWindowPage::tr("connected");
-    if (*status == QLatin1String(s::kStopped))
-        return MainWindowPage::tr("stopped");
-    if (*status == QLatin1String(s::kModelMissing))
-        return MainWindowPage::tr("Model file missing");
-    if (*status == QLatin1String(s::kServerMissing))
-        return MainWindowPage::tr("Server file missing");
-    if (*status == QLatin1String(s::kLoadTimedOut))
-        return MainWindowPage::tr("Model loading timed out");
-    return *status;
-}
-
-QString errorText(const QString &error)
-{
-    if (error == QLatin1String("cancelled"))
-        return MainWindowPage::tr("Stopped.");
-    if (error == QLatin1String("too_long"))
-        return MainWindowPage::tr("This text is too long for the local AI. Try a shorter part.");
-    if (error == QLatin1String("TimeoutException: response timed out"))
-        return MainWindowPage::tr("The local AI took too long to answer. Try again.");
-    return error;
 }
 
 // A chip-shaped button that opens `menu`; the label carries its own arrow.
@@ -308,14 +276,10 @@ public:
         const auto &result = lane.result;
         const bool failed = lane.done && result.error.has_value();
         const bool refused = lane.done && !failed && result.refused;
-        if (failed) {
-            notice->setText(QStringLiteral("⚠ ") + errorText(*result.error));
-        } else if (refused) {
-            QString line = MainWindowPage::tr("The model declined this text");
-            if (result.refusalReason && !result.refusalReason->isEmpty())
-                line += QStringLiteral(" (") + *result.refusalReason + QLatin1Char(')');
-            notice->setText(line);
-        }
+        if (failed)
+            notice->setText(QStringLiteral("⚠ ") + engines::failureMessage(result));
+        else if (refused)
+            notice->setText(engines::failureMessage(result));
         notice->setVisible(failed || refused);
         const bool body = !failed && !refused;
         missing->setVisible(body && !result.missingTerms.isEmpty());
@@ -486,9 +450,12 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     connect(&controller, &pipeline::WorkspaceController::changed, this, &MainWindowPage::refresh);
     connect(&controller, &pipeline::WorkspaceController::laneChanged, this,
             &MainWindowPage::updateCard);
-    if (supervisor)
+    if (supervisor) {
         connect(supervisor, &engines::ServerSupervisor::statusChanged, this,
                 &MainWindowPage::refreshServerStatus);
+        connect(supervisor, &engines::ServerSupervisor::loadingStarted, this,
+                &MainWindowPage::refreshServerStatus);
+    }
     // Shortcuts act wherever the focus is inside this page.
     qApp->installEventFilter(this);
 
@@ -1077,10 +1044,10 @@ void MainWindowPage::refreshServerStatus()
         const core::Lane &lane = m_config.lanes[i];
         const auto status = m_supervisor ? m_supervisor->statusOf(lane.modelTag)
                                          : std::optional<QString>();
-        starting = starting || status == QLatin1String(engines::status::kStarting);
+        starting = starting || (m_supervisor && m_supervisor->isLoading(lane.modelTag));
         const QString name = m_config.blind ? tr("Model") + QLatin1Char(' ') + QString::number(i + 1)
                                             : lane.modelTag;
-        lines << name + QStringLiteral(": ") + statusTextOf(status);
+        lines << name + QStringLiteral(": ") + engines::laneStatusText(engines::LaneStatus::fromText(status));
     }
     if (starting)
         lines.prepend(tr("The AI model is loading. Startup can take about 30 seconds when the app "
