@@ -13,14 +13,28 @@ QCoro::Task<GenerationResult> runLane(ServerSupervisor *supervisor, const core::
                                       core::Lane lane, ChatPrompt prompt, CancelToken token,
                                       TextCallback onText)
 {
-    const bool ready = co_await supervisor->waitUntilReady(lane.modelTag, token);
-    if (token.isCancelled() || !ready) {
-        GenerationResult failed;
-        failed.error = token.isCancelled()
+    // A lane that cannot serve, or a cancel while waiting, is an error like any other.
+    const auto failed = [&]() {
+        GenerationResult result;
+        result.error = token.isCancelled()
             ? QString::fromLatin1(kCancelledError)
             : notReadyMessage(*config, lane, LaneStatus::fromText(supervisor->statusOf(lane.modelTag)));
-        co_return failed;
+        return result;
+    };
+    ServerSupervisor::LaneUse use;
+    // Twice at most: a server another process started may end just as we come to use it; the
+    // lane is then started again here.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool ready = co_await supervisor->waitUntilReady(lane.modelTag, token);
+        if (token.isCancelled() || !ready)
+            co_return failed();
+        use = supervisor->useLane(lane);
+        if (!use.serverGone)
+            break;
+        supervisor->restartLane(lane);
     }
+    if (use.serverGone)
+        co_return failed();
     const std::unique_ptr<Engine> engine = clientFor(supervisor->effectiveLane(lane), *config, serverKey());
     GenerationResult result = co_await engine->complete(std::move(prompt), std::move(token), std::move(onText));
     co_return result;

@@ -71,55 +71,55 @@ TEST(LaneStatusText, EverySupervisorTextHasItsKind)
 TEST_F(InLanguage, AKoreanWindowAndCliShowKoreanStatusTexts)
 {
     l10n::installUiLanguage(QStringLiteral("ko"));
+    const l10n::Catalog korean(QStringLiteral("ko"));
+    const auto ko = [&korean](const char *english) {
+        const QString text = korean.text(english);
+        // A message the Korean catalog left in English would pass unnoticed below.
+        EXPECT_NE(text, QString::fromUtf8(english));
+        return text;
+    };
     using pipeline::StatusLine;
     using pipeline::WorkspaceStatus;
     const QString modelPath = QStringLiteral("/models/gemma.gguf");
     const core::AppConfig config = oneLane(modelPath);
+    engines::GenerationResult refused;
+    refused.refused = true;
+    refused.refusalReason = QStringLiteral("policy");
     const struct
     {
         const char *name;
-        std::function<QString()> text;
+        QString shown;
         QString korean;
     } cases[] = {
-        { "excluded app", [] { return statusText(StatusLine { WorkspaceStatus::ExcludedApp, {} }); },
-            QStringLiteral("제외된 앱") },
-        { "unverified", [] { return statusText(StatusLine { WorkspaceStatus::Unverified, {} }); },
-            QStringLiteral("검증되지 않은 톤, 언어 또는 대상") },
-        { "could not save",
-            [] { return statusText(StatusLine { WorkspaceStatus::CouldNotSave, QStringLiteral("disk full") }); },
-            QStringLiteral("저장하지 못함: disk full") },
-        { "no status", [] { return statusText(StatusLine {}); }, QString() },
-        { "lane checking", [] { return engines::laneStatusText(LaneStatus::fromText(std::nullopt)); },
-            QStringLiteral("확인 중") },
-        { "lane model missing",
-            [] { return engines::laneStatusText(LaneStatus::fromText(QStringLiteral("Model file missing"))); },
-            QStringLiteral("모델 파일 없음") },
+        { "excluded app", statusText(StatusLine { WorkspaceStatus::ExcludedApp, {} }), ko("Excluded app") },
+        { "unverified", statusText(StatusLine { WorkspaceStatus::Unverified, {} }),
+            ko("Unverified tone, language, or target") },
+        { "truncated capture", statusText(StatusLine { WorkspaceStatus::TruncatedCapture, {} }),
+            ko("Only part of the source text was captured. Copy the result and paste it manually.") },
+        { "could not save", statusText(StatusLine { WorkspaceStatus::CouldNotSave, QStringLiteral("disk full") }),
+            ko("Could not save") + QStringLiteral(": disk full") },
+        { "no status", statusText(StatusLine {}), QString() },
+        { "lane checking", engines::laneStatusText(LaneStatus::fromText(std::nullopt)), ko("checking") },
+        { "lane model missing", engines::laneStatusText(LaneStatus::fromText(QStringLiteral("Model file missing"))),
+            ko("Model file missing") },
         { "lane unavailable",
-            [] { return engines::laneStatusText(LaneStatus::fromText(QStringLiteral("unavailable: unreachable"))); },
-            QStringLiteral("사용할 수 없음: unreachable") },
-        { "too long", [] { return engines::errorMessage(QStringLiteral("too_long")); },
-            QStringLiteral("로컬 AI가 처리하기에 텍스트가 너무 길어요. 더 짧게 나눠서 시도해 주세요.") },
-        { "cancelled", [] { return engines::errorMessage(QStringLiteral("cancelled")); },
-            QStringLiteral("중지했어요.") },
-        { "display text passes", [] { return engines::errorMessage(QStringLiteral("HTTP 500: boom")); },
+            engines::laneStatusText(LaneStatus::fromText(QStringLiteral("unavailable: unreachable"))),
+            ko("unavailable") + QStringLiteral(": unreachable") },
+        { "too long", engines::errorMessage(QStringLiteral("too_long")),
+            ko("This text is too long for the local AI. Try a shorter part.") },
+        { "timed out", engines::errorMessage(QStringLiteral("TimeoutException: response timed out")),
+            ko("The local AI took too long to answer. Try again.") },
+        { "cancelled", engines::errorMessage(QStringLiteral("cancelled")), ko("Stopped.") },
+        { "display text passes", engines::errorMessage(QStringLiteral("HTTP 500: boom")),
             QStringLiteral("HTTP 500: boom") },
-        { "refused",
-            [] {
-                engines::GenerationResult refused;
-                refused.refused = true;
-                refused.refusalReason = QStringLiteral("policy");
-                return engines::failureMessage(refused);
-            },
-            QStringLiteral("모델이 이 텍스트 처리를 거절했어요 (policy)") },
+        { "refused", engines::failureMessage(refused),
+            ko("The model declined this text") + QStringLiteral(" (policy)") },
         { "model missing names the path",
-            [&] {
-                return engines::notReadyMessage(config, config.lanes[0],
-                    LaneStatus::fromText(QStringLiteral("Model file missing")));
-            },
-            QStringLiteral("AI 모델 파일이 없어요. 설치 위치를 확인해 주세요.\n") + modelPath },
-        { "server list names a blind lane by its place",
-            [&] { return engines::laneDisplayName(config, config.lanes[0]); }, QStringLiteral("모델 1") },
+            engines::notReadyMessage(config, config.lanes[0], LaneStatus::fromText(QStringLiteral("Model file missing"))),
+            ko("AI model files are missing. Check the installation location.") + u'\n' + modelPath },
+        { "server list names a blind lane by its place", engines::laneDisplayName(config, config.lanes[0]),
+            ko("Model") + QStringLiteral(" 1") },
     };
     for (const auto &c : cases)
-        EXPECT_EQ(c.text(), c.korean) << c.name;
+        EXPECT_EQ(c.shown, c.korean) << c.name;
 }
