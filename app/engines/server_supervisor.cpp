@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace velkarion::engines {
 
 namespace {
@@ -219,6 +221,14 @@ QHash<QString, qint64> ServerSupervisor::processIds() const
     for (const auto &server : std::as_const(m_servers))
         ids.insert(server->tag, server->process->processId());
     return ids;
+}
+
+bool ServerSupervisor::isLoading(const QString &tag) const
+{
+    if (m_status.value(tag) != QLatin1String(status::kStarting))
+        return false;
+    return std::any_of(m_servers.cbegin(), m_servers.cend(),
+                       [&tag](const auto &server) { return server->tag == tag && !server->exited; });
 }
 
 QCoro::Task<void> ServerSupervisor::startAll()
@@ -494,6 +504,7 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
             }
             m_servers.append(server);
             m_gpuLayersUsed.insert(tag, gpuLayers);
+            Q_EMIT loadingStarted(tag);
 
             const QString logPath = QDir(m_logFolder).filePath(QStringLiteral("%1.server.log").arg(port));
             const QFileInfo logInfo(logPath);
