@@ -6,6 +6,7 @@
 #include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "pipeline/rating_report.h"
+#include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
     core::DataFolder::settleLocation();
 
     QApplication app(argc, argv);
+    provisioning::trustCertificatesFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -323,8 +323,11 @@ void ServerSupervisor::releaseLaneIfIdle(const QString &tag)
             return;
     if (const auto locks = m_locks.value(tag)) {
         locks->owner->unlock();
-        locks->waiting->unlock();
-        locks->users->unlock();
+        // A user of another process's server keeps its place until it stops using it.
+        if (!m_guests.contains(tag)) {
+            locks->waiting->unlock();
+            locks->users->unlock();
+        }
     }
 }
 

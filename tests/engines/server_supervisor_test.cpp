@@ -393,3 +393,56 @@ TEST(SupervisorProcess, ServersDieWithTheApplication)
     ASSERT_TRUE(app.waitForFinished(10000));
     EXPECT_TRUE(QTest::qWaitFor([server] { return processGone(server); }, 10000));
 }
+
+TEST_F(SupervisorTest, APortTakenWhileTheServerStartsIsNotAGpuFailure)
+{
+    setScript({{"bind_delay_ms", 300}});
+    auto starting = supervisor.startAll();
+    ASSERT_TRUE(await([&] { return supervisor.processIds().contains(QStringLiteral("gemma")); }));
+    // Someone takes the port between our check and the server's bind.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(port())));
+    runTask(std::move(starting));
+
+    EXPECT_EQ(status(), QStringLiteral("ready"));
+    EXPECT_EQ(supervisor.gpuLayersUsed(QStringLiteral("gemma")), 99);
+    for (const QString &text : statuses())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Model start failed"))) << text.toStdString();
+    const std::optional<int> moved = supervisor.portOverride(QStringLiteral("gemma"));
+    ASSERT_TRUE(moved);
+    EXPECT_NE(*moved, port());
+    EXPECT_TRUE(serverLog(port()).contains(QStringLiteral("could not bind")));
+}
+
+TEST_F(SupervisorTest, ProcessesOfOneDataFolderShareALanesServer)
+{
+    setScript({{"load_ms", 300}});
+    ServerSupervisor other(config, logs());
+    auto first = supervisor.startAll();
+    ASSERT_TRUE(await([&] { return supervisor.processIds().contains(QStringLiteral("gemma")); }));
+    // The second finds the server loading and waits for it instead of loading its own.
+    runTask(other.startAll());
+    runTask(std::move(first));
+    EXPECT_EQ(status(), QStringLiteral("ready"));
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("external"));
+    EXPECT_TRUE(other.isGuest(QStringLiteral("gemma")));
+    EXPECT_TRUE(other.processIds().isEmpty());
+    const qint64 pid = supervisor.processIds().value(QStringLiteral("gemma"));
+
+    // The owner's stop waits for the other process, which is still answered meanwhile.
+    auto stopping = supervisor.stopAll();
+    const LaneEngine engine = engineFor(other, config, config.lanes[0]);
+    const GenerationResult answer = runTask(engine(ChatPrompt{QStringLiteral("s"), QStringLiteral("u")}, {}, {}));
+    EXPECT_FALSE(answer.error) << answer.error->toStdString();
+    EXPECT_EQ(answer.text, QStringLiteral("Hello"));
+    EXPECT_FALSE(processGone(pid));
+    runTask(other.stopAll());
+    runTask(std::move(stopping));
+    EXPECT_TRUE(await([&] { return processGone(pid); }));
+
+    // With the owner gone, the next request makes the lane the other's own.
+    runTask(other.startAll());
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("ready"));
+    EXPECT_FALSE(other.isGuest(QStringLiteral("gemma")));
+    runTask(other.stopAll());
+}
