@@ -52,7 +52,7 @@ QCoro::Task<void> AppLifecycle::start()
     // Before the log is opened nothing may be written; from then on the reason is kept.
     if (m_log.isOpen())
         m_log.write(QStringLiteral("start-failed"), text);
-    qCWarning(lcCore) << "start-up failed:" << text;
+    qCInfo(lcCore) << "start-up failed:" << text;
     m_view.showFailure(m_uiLanguage, text, m_settingsPath);
 }
 
