@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <xcb/xcb.h>
+
 namespace velkarion::host::x11 {
 
 DesktopAccessX11::DesktopAccessX11()
@@ -56,9 +58,16 @@ void DesktopAccessX11::activate(WindowId window)
 
 bool DesktopAccessX11::writeClipboard(const QString &text)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->setText(text, QClipboard::Clipboard);
-    return clipboard->ownsClipboard();
+    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    // The toolkit believes it owns the clipboard even when the server refused it (another
+    // client took it later than the toolkit's last event time); only the server knows. A window
+    // whose id lies in the toolkit connection's id range is ours.
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    const xcb_setup_t *setup = xcb_get_setup(x11->connection());
+    const quint32 owner = m_display->clipboardOwner();
+    return owner != 0 && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
 std::optional<QString> DesktopAccessX11::clipboardText()
