@@ -10,6 +10,7 @@
 #include "engines/engine_for.h"
 #include "engines/server_supervisor.h"
 #include "pipeline/rating_report.h"
+#include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     core::DataFolder::settleLocation();
 
     QApplication app(argc, argv);
+    provisioning::trustCertificatesFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
     QApplication::setQuitOnLastWindowClosed(false);
