@@ -1,7 +1,7 @@
 // A small application with text fields for the desktop tests: a line edit, a multi-line editor
 // and a password field, driven by lines on standard input and answering on standard output.
 //
-//   focus NAME | set NAME TEXT | select NAME START END | text NAME | clipboard | own-clipboard TEXT
+//   focus NAME | set NAME TEXT | select NAME START END | text NAME | clipboard
 //   active | quit
 
 #include <QApplication>
@@ -109,9 +109,6 @@ int main(int argc, char **argv)
                 say(QStringLiteral("text ") + escaped(textOf(name)));
             } else if (verb == QLatin1String("clipboard")) {
                 say(QStringLiteral("clipboard ") + escaped(QGuiApplication::clipboard()->text()));
-            } else if (verb == QLatin1String("own-clipboard")) {
-                QGuiApplication::clipboard()->setText(command.section(QLatin1Char(' '), 1));
-                say(QStringLiteral("ok"));
             } else if (verb == QLatin1String("active")) {
                 const QWidget *focused = QApplication::focusWidget();
                 say(QStringLiteral("active %1 %2")
