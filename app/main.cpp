@@ -8,6 +8,7 @@
 #include "desktop/paste_back.h"
 #include "desktop/shortcut.h"
 #include "engines/engine_for.h"
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "pipeline/rating_report.h"
 #include "provisioning/tls_trust.h"
@@ -110,15 +111,15 @@ int main(int argc, char *argv[])
     pipeline::NullEventSink eventSink;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     std::unique_ptr<pipeline::WorkspaceController> workspace;
-    // The theme mode and the lanes are known once start-up has read the preferences and config.
-    const auto startUp = [&]() -> QCoro::Task<void> {
-        co_await lifecycle.start();
-        if (lifecycle.stage() != core::AppLifecycle::Stage::Running)
-            co_return;
-        theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+    // Everything after the configuration runs inside start-up's error boundary: a failure here
+    // shows the failure screen like any other.
+    lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {
         engines::publishServerKey(*lifecycle.dataFolder(), lifecycle.log());
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
+        engines::logLaneFailures(*supervisor, lifecycle.log());
+        co_await lifecycle.rereadPreferences();
+        theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
         workspace = std::make_unique<pipeline::WorkspaceController>(
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
             engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
@@ -143,14 +144,14 @@ int main(int argc, char *argv[])
             co_return;
         });
         lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
-        // Servers load in the background; the window is usable meanwhile.
-        supervisor->startAll();
-    };
+    });
+    // Servers load in the background; the window is usable meanwhile.
+    lifecycle.setServerStart([&supervisor] { supervisor->startAll(); });
     // Replace: through the host when the source field can be verified, else a plain copy.
     QObject::connect(&window, &ui::ShellWindow::pasteBackRequested, &window,
                      [&bridge, &workspace, &window](const QString &text) {
                          replaceInSource(&bridge, workspace.get(), &window, text);
                      });
-    startUp();
+    lifecycle.start();
     return app.exec();
 }

@@ -24,6 +24,8 @@ fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Builds in other folders may share the cache.
+export CCACHE_NOHASHDIR=1
 if [[ ! -f "$build/build.ninja" ]]; then
     cmake -S "$here/targets" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}" >/dev/null
