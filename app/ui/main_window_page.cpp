@@ -672,15 +672,12 @@ void MainWindowPage::apply(bool pasteBack)
     const QString text = pipeline::convertForTarget(
         lane->shownText, m_controller->renderFormat(), m_controller->target());
     m_appliedLane = lane->laneId;
-    QApplication::clipboard()->setText(text);
-    if (pasteBack && m_controller->task() == WritingTask::Rewrite) {
-        // No desktop host can verify the source field yet, so every paste back ends as a copy.
-        m_localStatus = tr("Could not verify the original text field. The result was copied; "
-                           "paste it manually.");
-        refreshStatus();
-        m_controller->finish(QStringLiteral("paste"));
+    if (pasteBack && pasteBackEligible()) {
+        // The desktop host pastes it once it has proven the source field unchanged.
+        Q_EMIT pasteBackRequested(text);
         return;
     }
+    QApplication::clipboard()->setText(text);
     m_localStatus = tr("Copied");
     refreshStatus();
 }
