@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "terminal_text.h"
 
 #include "core/app_config.h"
 #include "core/app_preferences.h"
@@ -10,6 +11,7 @@
 #include "core/termination_watcher.h"
 #include "engines/engine.h"
 #include "engines/engine_for.h"
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "l10n/catalog.h"
 #include "pipeline/author_input.h"
@@ -36,18 +38,23 @@ namespace {
 using pipeline::LaneResult;
 using pipeline::WorkspaceController;
 
+// Whether text goes to a terminal that must be kept from being steered by it; --json and
+// pipes get the text as it is.
+bool safeOut = false;
+bool safeErr = false;
+
 void writeOut(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = (safeOut ? terminalSafe(text) : text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 void writeErr(const QString &text)
 {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = ((safeErr ? terminalSafe(text) : text) + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -57,23 +64,6 @@ QString loadingMessage()
     return QCoreApplication::translate("Velkarion",
         "The AI model is loading. Startup can take about 30 seconds when the app is opened. Once "
         "ready, later requests will be faster.");
-}
-
-// A supervisor status as the window's server list shows it.
-QString shownStatus(const std::optional<QString> &status)
-{
-    const QString now = status.value_or(QString());
-    if (now.isEmpty() || now == QLatin1String(engines::status::kChecking))
-        return QStringLiteral("checking");
-    if (now == QLatin1String(engines::status::kExternal))
-        return QStringLiteral("connected");
-    if (now == QLatin1String(engines::status::kModelMissing))
-        return QCoreApplication::translate("Velkarion", engines::status::kModelMissing);
-    if (now == QLatin1String(engines::status::kServerMissing))
-        return QCoreApplication::translate("Velkarion", engines::status::kServerMissing);
-    if (now == QLatin1String(engines::status::kLoadTimedOut))
-        return QCoreApplication::translate("Velkarion", engines::status::kLoadTimedOut);
-    return now;
 }
 
 QString engineDescription(const core::Lane &lane)
@@ -91,10 +81,9 @@ QString engineDescription(const core::Lane &lane)
     return kind;
 }
 
-// The name of a lane: its position ("Model 1"…) when blind, else its model tag.
-QString laneName(const core::AppConfig &config, const core::Lane &lane, qsizetype position)
+QString shownStatus(const std::optional<QString> &status)
 {
-    return config.blind ? QStringLiteral("Model %1").arg(position + 1) : lane.modelTag;
+    return engines::laneStatusText(engines::LaneStatus::fromText(status));
 }
 
 bool laneSucceeded(const LaneResult &lane)
@@ -157,14 +146,17 @@ struct Session
 
     bool multiple() const { return workspace->laneResults().size() > 1; }
 
+    // Blind results are named by their shuffled display position, not the configured order.
     QString displayName(const LaneResult &lane) const
     {
+        if (!config.blind)
+            return lane.lane.modelTag;
         const auto &lanes = workspace->laneResults();
-        for (qsizetype i = 0; i < lanes.size(); ++i) {
-            if (lanes[i].laneId == lane.laneId)
-                return config.blind ? QStringLiteral("Model %1").arg(i + 1) : lane.lane.modelTag;
-        }
-        return lane.lane.modelTag;
+        qsizetype position = 0;
+        while (position < lanes.size() && lanes[position].laneId != lane.laneId)
+            ++position;
+        return QCoreApplication::translate("Velkarion", "Model") + QLatin1Char(' ')
+            + QString::number(position + 1);
     }
 
     QString finalText(const LaneResult &lane) const
@@ -184,22 +176,21 @@ struct Session
         return lineEnd < 0 ? QString() : converted.left(lineEnd + 1);
     }
 
+    // The lane's failure as the window's card says it.
     void reportError(const LaneResult &lane) const
     {
-        QString message;
-        if (lane.result.error) {
-            if (*lane.result.error == QLatin1String(engines::kCancelledError)
-                && (interrupted || timedOut))
-                return;
-            message = *lane.result.error;
-        } else if (lane.result.refused) {
-            message = QStringLiteral("The model declined the request");
-            if (lane.result.refusalReason && !lane.result.refusalReason->isEmpty())
-                message += QStringLiteral(": ") + *lane.result.refusalReason;
-        } else {
+        const engines::GenerationResult &result = lane.result;
+        if (result.error && *result.error == QLatin1String(engines::kCancelledError)
+            && (interrupted || timedOut))
             return;
-        }
-        writeErr(multiple() ? displayName(lane) + QStringLiteral(": ") + message : message);
+        QString message = engines::failureMessage(result);
+        if (message.isEmpty())
+            return;
+        // A lane that cannot serve names its tag already.
+        const QString name = displayName(lane);
+        if (multiple() && !message.startsWith(name + QStringLiteral(": ")))
+            message = name + QStringLiteral(": ") + message;
+        writeErr(message);
     }
 
     // Prints what can be printed: lanes in display order, each as a block once the ones
@@ -293,14 +284,14 @@ struct Session
 // exactly as it is and this run uses the defaults.
 core::Json readPreferences(const core::DataFolder &folder)
 {
-    QFile in(folder.preferencesPath());
-    if (!in.exists())
-        return core::Json::object();
     std::optional<core::Json> value;
-    if (in.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = in.readAll();
-        if (core::isValidUtf8(bytes))
-            value = core::decodeJson(bytes);
+    try {
+        const std::optional<QByteArray> bytes = core::DataFolder::readFileNow(folder.preferencesPath());
+        if (!bytes)
+            return core::Json::object();
+        if (core::isValidUtf8(*bytes))
+            value = core::decodeJson(*bytes);
+    } catch (const core::IoError &) {
     }
     if (value && value->is_object())
         return std::move(*value);
@@ -333,7 +324,7 @@ void printStatus(const Session &session)
     const auto &lanes = session.config.lanes;
     for (qsizetype i = 0; i < lanes.size(); ++i) {
         const core::Lane &lane = lanes[i];
-        QString line = laneName(session.config, lane, i);
+        QString line = engines::laneDisplayName(session.config, lane);
         if (session.config.blind)
             line += QStringLiteral(" (") + lane.modelTag + QLatin1Char(')');
         const std::optional<QString> status = session.supervisor->statusOf(lane.modelTag);
@@ -357,8 +348,9 @@ QCoro::Task<int> runSession(Session *session)
     std::exception_ptr failure;
     try {
         folder = core::DataFolder::open();
-        // With the window's key, the servers the window runs are ours to use (and to leave running).
-        engines::adoptServerKey(*folder);
+        // With the key shared in the data folder, the servers the window or another run started
+        // are ours to use (and to leave running).
+        engines::shareServerKey(*folder);
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
         // Messages shared with the window come in the window's language.
@@ -450,13 +442,24 @@ QCoro::Task<int> runSession(Session *session)
             }
             if (position < 0 || lanes[position].engine.kind != core::EngineKind::LlamaServer)
                 return;
-            if (status == QLatin1String(engines::status::kStarting) && !session->loadingShown) {
+            if (session->loadingShown)
+                writeErr(engines::laneDisplayName(session->config, lanes[position])
+                    + QStringLiteral(": ") + shownStatus(status));
+        });
+    // Only a model that is really loading is worth the wait message; a server found running is not.
+    QObject::connect(session->supervisor.get(), &engines::ServerSupervisor::loadingStarted,
+        session->supervisor.get(), [session](const QString &tag) {
+            if (session->interrupted || session->finished.isOpen())
+                return;
+            if (!session->loadingShown) {
                 session->loadingShown = true;
                 writeErr(loadingMessage());
             }
-            if (session->loadingShown)
-                writeErr(laneName(session->config, lanes[position], position)
-                    + QStringLiteral(": ") + shownStatus(status));
+            for (const core::Lane &lane : session->config.lanes) {
+                if (lane.modelTag == tag)
+                    writeErr(engines::laneDisplayName(session->config, lane) + QStringLiteral(": ")
+                        + shownStatus(session->supervisor->statusOf(tag)));
+            }
         });
     QObject::connect(&workspace, &WorkspaceController::requestStarted, &workspace,
         [session](const QString &, const QString &) {
@@ -467,6 +470,10 @@ QCoro::Task<int> runSession(Session *session)
             session->record = request->record;
             session->target = request->target;
             session->format = session->options.format.value_or(request->renderFormat);
+            // What the window's status line says about this request.
+            const QString status = session->workspace->statusMessage();
+            if (!status.isEmpty() && !session->options.json)
+                writeErr(status);
         });
     QObject::connect(&workspace, &WorkspaceController::laneChanged, &workspace,
         [session](const QString &) {
@@ -554,6 +561,8 @@ QString checkInput(const Options &options, const QString &input)
 
 QCoro::Task<int> runCommand(Options options, QString input)
 {
+    safeOut = !options.json && isTerminal(stdout);
+    safeErr = isTerminal(stderr);
     auto session = std::make_unique<Session>();
     session->options = std::move(options);
     session->input = std::move(input);

@@ -3,6 +3,7 @@
 
 #include "core/data_folder.h"
 #include "core/version.h"
+#include "provisioning/tls_trust.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     core::DataFolder::settleLocation();
 
     QCoreApplication app(argc, argv);
+    provisioning::trustCertificatesFromEnvironment();
     QCoreApplication::setApplicationName(QStringLiteral("Velkarion"));
     QCoreApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
 

@@ -53,7 +53,4 @@ private:
     bool m_nameShown = false;
 };
 
-// A lane's failure as the user reads it.
-QString laneErrorText(const QString &error);
-
 } // namespace velkarion::ui

@@ -3,6 +3,8 @@
 #include "engines/chat_completion_client.h"
 #include "engines/engine_timings.h"
 #include "engines/server_supervisor.h"
+#include "core/lifecycle.h"
+#include "l10n/locale_resolution.h"
 #include "pipeline/protected_term_run.h"
 
 #include "fake_server.h"
@@ -189,14 +191,15 @@ protected:
 
 TEST_F(Workspace, TypingStartsOneRequestAfterTheLastKeystroke)
 {
-    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 500);
+    // A delay far above the pace, so a busy machine cannot stretch a pause past it.
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 1200);
 
     runTask(type(controller.get(), prefixes(QStringLiteral("Hello there")), false, 80ms));
     const qint64 lastKeystroke = clock.elapsed();
     EXPECT_TRUE(started.isEmpty());
 
     ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
-    EXPECT_GE(started[0].at - lastKeystroke, 490);
+    EXPECT_GE(started[0].at - lastKeystroke, 1190);
     EXPECT_EQ(started[0].trigger, QStringLiteral("auto"));
     ASSERT_TRUE(allLanesDone());
     EXPECT_EQ(started.size(), 1);
@@ -224,19 +227,22 @@ TEST_F(Workspace, NoAutoRunDuringAComposition)
 
 TEST_F(Workspace, QuickToneChangesMakeOneRequest)
 {
-    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    // A debounce far above the pace, so a busy machine cannot stretch a pause past it.
+    WorkspaceTimings timings;
+    timings.toneDebounce = 1500ms;
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 0, {}, timings);
     runText(QStringLiteral("Hello there"));
     started.clear();
 
     const qint64 begin = clock.elapsed();
     runTask(pickTones(controller.get(), { 2, 3, 2 }, 100ms));
     const qint64 lastChange = clock.elapsed();
-    ASSERT_LT(lastChange - begin, 350);
+    ASSERT_LT(lastChange - begin, 1500);
     EXPECT_TRUE(started.isEmpty());
 
     ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
     EXPECT_EQ(started[0].trigger, QStringLiteral("tone"));
-    EXPECT_GE(started[0].at - lastChange, 340);
+    EXPECT_GE(started[0].at - lastChange, 1490);
     ASSERT_TRUE(allLanesDone());
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(controller->toneLevel(), 2);
@@ -747,6 +753,8 @@ TEST_F(Workspace, ChoicesAreSavedWithTheirKeysAndRestored)
     EXPECT_EQ(saved["last.format"], "text");
     EXPECT_EQ(saved["alwaysOnTop"], false);
     EXPECT_EQ(saved["theme_mode"], "system");
+    // Without a saved choice the language shown is the system's, and that is what is saved.
+    EXPECT_EQ(saved["uiLanguage"], l10n::normalizeUiLanguage(core::systemLanguageTag()).toStdString());
 
     controller->setUiLanguage(QStringLiteral("de"));
     controller->setChosenLanguages({ QStringLiteral("ja"), QStringLiteral("xx"), QStringLiteral("ko") });

@@ -1,0 +1,89 @@
+#pragma once
+
+// The platform's file operations the storage and the downloads need beyond Qt. Failures throw
+// FileSystemError carrying the operating system's error number.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace velkarion::provisioning {
+
+// What identifies a file's content without reading it. Times are microseconds since the Unix
+// epoch; `changed` is the status-change time on Linux, the creation time on Windows.
+struct FileStamp
+{
+    qint64 size = 0;
+    qint64 modified = 0;
+    qint64 changed = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+// The stamp of the file `path` names (links followed); nullopt when nothing is there.
+std::optional<FileStamp> fileStamp(const QString &path);
+
+// True when `path` itself is a symbolic link (or, on Windows, any reparse point: junctions too).
+// False when nothing is there.
+bool isSymbolicLink(const QString &path);
+
+// `path` with every symbolic link resolved; empty when it cannot be resolved.
+QString resolvedPath(const QString &path);
+
+// An exclusive lock on a whole file, held until destruction. acquire() blocks while another
+// process holds it: call it off the UI thread.
+class FileLock final
+{
+public:
+    static std::unique_ptr<FileLock> acquire(const QString &path);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    FileLock() = default;
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+};
+
+// A download's partial file, written through a buffer that reaches the operating system every
+// `flushBytes` and on close().
+class PartialFileWriter final
+{
+public:
+    // Opens for appending, or truncates when `append` is false; creates the file when missing.
+    PartialFileWriter(const QString &path, bool append, qint64 flushBytes);
+    ~PartialFileWriter();
+    PartialFileWriter(const PartialFileWriter &) = delete;
+    PartialFileWriter &operator=(const PartialFileWriter &) = delete;
+
+    // Room for `size` more bytes, to be committed by commit(); saves a copy per chunk.
+    char *reserve(qint64 size);
+    void commit(qint64 size);
+    void append(const char *data, qint64 size);
+    void flush();
+    // Flushes and closes; a second call does nothing.
+    void close();
+
+private:
+    struct Handle;
+    std::unique_ptr<Handle> m_handle;
+    QByteArray m_buffer;
+    qint64 m_used = 0;
+    qint64 m_flushBytes = 0;
+    QString m_path;
+};
+
+// The per-user folder for files shared by every build on this computer:
+// %LOCALAPPDATA%\Velkarion on Windows, $XDG_DATA_HOME/Velkarion on Linux. Empty when unknown.
+QString perUserSharedFolder();
+
+// Moves `from` onto `to`, replacing it.
+void renameFile(const QString &from, const QString &to);
+
+// Writes `bytes` to `path` and pushes them to the disk.
+void writeFileFlushed(const QString &path, const QByteArray &bytes);
+
+} // namespace velkarion::provisioning
