@@ -8,6 +8,8 @@
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
 #include "ui/shell_window.h"
+#include "ui/system_color_scheme.h"
+#include "ui/theme_controller.h"
 #include "ui/writing_tools_panel.h"
 
 #include "controller_waits.h"
@@ -18,6 +20,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -110,6 +113,26 @@ void settle()
     }
 }
 
+// The window in light and dark as <name>-light.png and <name>-dark.png.
+void saveCorner(QWidget *window, ThemeController &theme, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    for (const bool dark : { false, true }) {
+        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        if (theme.runningTransitions() > 0) {
+            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
+            ASSERT_TRUE(finished.wait(2000));
+        }
+        settle();
+        const QString path = folder + u'/' + name + (dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png"));
+        ASSERT_TRUE(window->grab().toImage().save(path)) << path.toStdString();
+    }
+    theme.setMode(ThemeMode::Light);
+}
+
 struct Restore
 {
     ~Restore() { l10n::installUiLanguage(QStringLiteral("en")); }
@@ -120,6 +143,7 @@ struct Restore
 TEST(WindowLayout, EverySizeShowsTheFirstCardWholeCardsAndNoCutText)
 {
     Restore restore;
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
     const QList<QSize> sizes { { 720, 700 }, { 900, 700 }, { 1280, 720 }, { 1920, 1080 } };
     for (const int lanes : { 1, 2, 4 }) {
         Workspace workspace(lanes, Json::array({ answer(kAnswer) }));
@@ -170,6 +194,16 @@ TEST(WindowLayout, EverySizeShowsTheFirstCardWholeCardsAndNoCutText)
                 const QRect screen = workspace.window.screen()->availableGeometry();
                 EXPECT_TRUE(screen.contains(workspace.window.frameGeometry()))
                     << "window larger than the screen";
+
+                const bool smallest = size == sizes.first() && lanes == 1;
+                const bool largest = size == sizes.last() && lanes == 4;
+                if (smallest || largest)
+                    saveCorner(&workspace.window, theme,
+                        QStringLiteral("window-%1x%2-%3lanes-%4")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(lanes)
+                            .arg(QLatin1String(language)));
             }
         }
     }
