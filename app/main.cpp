@@ -7,6 +7,9 @@
 #include "pipeline/rating_report.h"
 #include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
+#include "provisioning/model_storage.h"
+#include "ui/first_run.h"
+#include "ui/storage_dialog.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
@@ -41,6 +44,27 @@ int main(int argc, char *argv[])
     pipeline::NullEventSink eventSink;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     std::unique_ptr<pipeline::WorkspaceController> workspace;
+    // Steps between the configuration and the workspace: model adoption and first-run setup.
+    const ui::DownloadCatalogs catalogs = ui::downloadCatalogs();
+    provisioning::ModelStorage storage(provisioning::modelHome(), catalogs.models,
+                                       catalogs.requiredKeys);
+    lifecycle.setSetupSteps([&]() -> QCoro::Task<void> {
+        co_await ui::prepareModels(lifecycle, window, storage, catalogs.runtime);
+    });
+    window.setStorageDialogFactory([&](QWidget *parent) -> QDialog * {
+        ui::StorageDialogHooks hooks;
+        hooks.abandonRequest = [&workspace] { workspace->finish(QStringLiteral("close")); };
+        hooks.stopServers = [&supervisor] { return supervisor->stopAll(); };
+        hooks.drainWrites = [&lifecycle]() -> QCoro::Task<void> {
+            core::DataFolder folder = *lifecycle.dataFolder();
+            co_await folder.drain();
+        };
+        hooks.quit = [&window] { window.quitApplication(); };
+        auto dialogStorage = std::make_unique<provisioning::ModelStorage>(
+            storage.root(), storage.catalog(), storage.requiredKeys());
+        return new ui::StorageDialog(lifecycle.config(), std::move(hooks),
+                                     std::move(dialogStorage), parent);
+    });
     // The theme mode and the lanes are known once start-up has read the preferences and config.
     const auto startUp = [&]() -> QCoro::Task<void> {
         co_await lifecycle.start();

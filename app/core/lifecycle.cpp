@@ -34,6 +34,8 @@ QCoro::Task<void> AppLifecycle::start()
     std::exception_ptr failure;
     try {
         co_await runStartSteps();
+        if (m_setupSteps)
+            co_await m_setupSteps();
     } catch (...) {
         failure = std::current_exception();
     }
@@ -69,6 +71,17 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
     m_log.write(QStringLiteral("start"), QStringLiteral("velkarion ") + QLatin1String(kAppVersion));
 
     m_config = co_await loadConfig(*m_dataFolder);
+    m_configuredLanes = m_config.lanes;
+}
+
+QCoro::Task<void> AppLifecycle::saveConfig(AppConfig edited)
+{
+    AppConfig file = edited;
+    file.lanes = m_configuredLanes;
+    const DataFolder folder = *m_dataFolder;
+    co_await core::saveConfig(folder, file);
+    edited.lanes = m_config.lanes;
+    m_config = std::move(edited);
 }
 
 QCoro::Task<void> AppLifecycle::requestQuit()

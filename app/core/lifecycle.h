@@ -46,6 +46,16 @@ public:
 
     // Runs start-up to the main window or to the failure screen; never throws.
     QCoro::Task<void> start();
+    // First-run work between the configuration and the main window (model adoption, setup),
+    // inside the same error boundary; it may replace the running configuration.
+    void setSetupSteps(std::function<QCoro::Task<void>()> steps) { m_setupSteps = std::move(steps); }
+    // The configuration the application runs with from now on. The lanes config.json lists stay
+    // known (configuredLanes) so that a save writes them back, not the running ones.
+    void setRunningConfig(AppConfig config) { m_config = std::move(config); }
+    const QList<Lane> &configuredLanes() const { return m_configuredLanes; }
+    // Writes `edited` to config.json with the lanes the file itself lists; the running lanes
+    // are the app's own (adopted) and never replace the user's.
+    QCoro::Task<void> saveConfig(AppConfig edited);
     // The quit sequence; a second request while one runs is ignored.
     QCoro::Task<void> requestQuit();
     // Work that must finish before the process may end, run in the order added, before the
@@ -72,6 +82,8 @@ private:
     AppConfig m_config;
     AppLog m_log;
     std::vector<std::function<QCoro::Task<void>()>> m_quitSteps;
+    std::function<QCoro::Task<void>()> m_setupSteps;
+    QList<Lane> m_configuredLanes;
 };
 
 // The operating system's preferred locale as a language tag with '-' separators.

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QToolButton>
 #include <QScreen>
 #include <QStackedLayout>
 
@@ -57,6 +59,12 @@ void ShellWindow::showLoading(const QString &uiLanguage)
     replacePage(new LoadingPage);
 }
 
+void ShellWindow::showSetup(QWidget *page, const QString &uiLanguage)
+{
+    applyUiLanguage(uiLanguage);
+    replacePage(page);
+}
+
 void ShellWindow::showFailure(const QString &uiLanguage, const QString &error,
                               const std::optional<QString> &configPath)
 {
@@ -91,6 +99,14 @@ void ShellWindow::showWorkspacePage()
     connect(page, &MainWindowPage::hideRequested, this, &QWidget::showMinimized);
     connect(page, &MainWindowPage::growHeightRequested, this, &ShellWindow::growHeight);
     applyAlwaysOnTop(m_controller->alwaysOnTop());
+    if (m_storageDialogFactory) {
+        connect(page, &MainWindowPage::settingsRequested, this, [this] {
+            QDialog *dialog = m_storageDialogFactory(this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+        page->settingsButton()->setEnabled(true);
+    }
 }
 
 void ShellWindow::applyAlwaysOnTop(bool onTop)
