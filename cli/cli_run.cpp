@@ -1,5 +1,6 @@
 #include "cli_run.h"
 #include "cli_setup.h"
+#include "terminal_text.h"
 
 #include "core/app_config.h"
 #include "core/app_preferences.h"
@@ -37,18 +38,23 @@ namespace {
 using pipeline::LaneResult;
 using pipeline::WorkspaceController;
 
+// Whether text goes to a terminal that must be kept from being steered by it; --json and
+// pipes get the text as it is.
+bool safeOut = false;
+bool safeErr = false;
+
 void writeOut(const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = (safeOut ? terminalSafe(text) : text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
 }
 
 void writeErr(const QString &text)
 {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = ((safeErr ? terminalSafe(text) : text) + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -294,14 +300,14 @@ struct Session
 // exactly as it is and this run uses the defaults.
 core::Json readPreferences(const core::DataFolder &folder)
 {
-    QFile in(folder.preferencesPath());
-    if (!in.exists())
-        return core::Json::object();
     std::optional<core::Json> value;
-    if (in.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = in.readAll();
-        if (core::isValidUtf8(bytes))
-            value = core::decodeJson(bytes);
+    try {
+        const std::optional<QByteArray> bytes = core::DataFolder::readFileNow(folder.preferencesPath());
+        if (!bytes)
+            return core::Json::object();
+        if (core::isValidUtf8(*bytes))
+            value = core::decodeJson(*bytes);
+    } catch (const core::IoError &) {
     }
     if (value && value->is_object())
         return std::move(*value);
@@ -358,8 +364,9 @@ QCoro::Task<int> runSession(Session *session)
     std::exception_ptr failure;
     try {
         folder = core::DataFolder::open();
-        // With the window's key, the servers the window runs are ours to use (and to leave running).
-        engines::adoptServerKey(*folder);
+        // With the key shared in the data folder, the servers the window or another run started
+        // are ours to use (and to leave running).
+        engines::shareServerKey(*folder);
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
         // Messages shared with the window come in the window's language.
@@ -587,6 +594,8 @@ QCoro::Task<int> runCommand(Options options, QString input)
         const int status = co_await runSetupCommand();
         co_return status;
     }
+    safeOut = !options.json && isTerminal(stdout);
+    safeErr = isTerminal(stderr);
     auto session = std::make_unique<Session>();
     session->options = std::move(options);
     session->input = std::move(input);

@@ -385,19 +385,16 @@ Json encodeConfig(const AppConfig &config)
 QCoro::Task<AppConfig> loadConfig(DataFolder folder)
 {
     const QString path = folder.configPath();
-    if (!QFileInfo::exists(path)) {
+    // Only a file that is not there at all gets the defaults: a link to nothing or a FIFO fails.
+    const std::optional<QByteArray> read = DataFolder::readFileNow(path);
+    if (!read) {
         AppConfig config = defaultConfig(folder.root(), QSysInfo::machineHostName());
         // Named, not a temporary: GCC 12 may destroy temporaries in an awaited call twice.
         Json encoded = encodeConfig(config);
         co_await folder.writeJson(path, std::move(encoded));
         co_return config;
     }
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Could not read %1: %2").arg(path, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw IoError(QStringLiteral("Could not read %1: %2").arg(path, in.errorString()));
+    const QByteArray &bytes = *read;
     if (!isValidUtf8(bytes))
         throw FormatError(QStringLiteral("config.json is not valid UTF-8"));
     std::size_t errorAt = 0;

@@ -50,15 +50,10 @@ QString DataFolder::logsPath() const { return path(QStringLiteral("logs")); }
 Json DataFolder::readPreferences() const
 {
     const QString file = preferencesPath();
-    if (!QFileInfo::exists(file))
+    const std::optional<QByteArray> read = readFileNow(file);
+    if (!read)
         return Json::object();
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        throw IoError(QStringLiteral("Could not read %1: %2").arg(file, in.errorString()));
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw IoError(QStringLiteral("Could not read %1: %2").arg(file, in.errorString()));
-    in.close();
+    const QByteArray &bytes = *read;
     if (!isValidUtf8(bytes))
         throw IoError(QStringLiteral("%1 is not valid UTF-8").arg(file));
 
@@ -75,6 +70,36 @@ Json DataFolder::readPreferences() const
     return Json::object();
 }
 
+std::optional<QByteArray> DataFolder::readFileNow(const QString &path)
+{
+    QByteArray bytes;
+    bool missing = false;
+    QString error;
+    if (readRegularFile(path, kMaxFileBytes, &bytes, &missing, &error))
+        return bytes;
+    if (missing)
+        return std::nullopt;
+    throw IoError(QStringLiteral("Could not read %1: %2").arg(path, error));
+}
+
+namespace {
+
+// Where a write to `path` lands: the file itself, or the end of its chain of symbolic links.
+QString writeTarget(const QString &path)
+{
+    QString target = path;
+    for (int hops = 0; QFileInfo(target).isSymLink(); ++hops) {
+        if (hops == 40)
+            throw IoError(QStringLiteral("Could not write %1: too many levels of symbolic links").arg(path));
+        target = QFileInfo(target).symLinkTarget();
+        if (!QFileInfo::exists(target))
+            throw IoError(QStringLiteral("Could not write %1: it is a symbolic link to a file that does not exist").arg(path));
+    }
+    return target;
+}
+
+} // namespace
+
 void DataFolder::writeJsonNow(const QString &path, const Json &value)
 {
     writeFileNow(path, encodeJsonFile(value));
@@ -82,7 +107,9 @@ void DataFolder::writeJsonNow(const QString &path, const Json &value)
 
 void DataFolder::writeFileNow(const QString &path, const QByteArray &bytes, FileAccess access)
 {
-    const QString temporary = path + QStringLiteral(".tmp");
+    // A secret must never be sent wherever a planted link points.
+    const QString target = access == FileAccess::OwnerOnly ? path : writeTarget(path);
+    const QString temporary = target + QStringLiteral(".tmp");
     QFile out(temporary);
     QString error;
     bool ok = false;
@@ -105,7 +132,7 @@ void DataFolder::writeFileNow(const QString &path, const QByteArray &bytes, File
         ok = syncToDisk(out, &error);
     out.close();
     if (ok)
-        ok = replaceFile(temporary, path, &error);
+        ok = replaceFile(temporary, target, &error);
     if (!ok)
         throw IoError(QStringLiteral("Could not write %1: %2").arg(path, error));
 }

@@ -5,6 +5,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
+
 namespace velkarion::core {
 
 // The per-user data folder: where preferences, configuration and logs live, and the one path
@@ -43,7 +45,15 @@ public:
     // Completes when every write queued so far has finished.
     QCoro::Task<void> drain();
 
-    // The write itself, for callers outside the event loop. Throws IoError.
+    // The whole of a small file of the data folder, through symbolic links; nullopt when nothing
+    // is at the path. A link to nothing, anything but a regular file and a file above
+    // kMaxFileBytes throw IoError, as do read errors.
+    static std::optional<QByteArray> readFileNow(const QString &path);
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
+
+    // The write itself, for callers outside the event loop. Throws IoError. A JSON file that is a
+    // symbolic link (kept with the user's dotfiles, say) is replaced at the link's target, so the
+    // link stays; a link to nothing is an error. Owner-only files never follow a link.
     static void writeJsonNow(const QString &path, const Json &value);
     static void writeFileNow(const QString &path, const QByteArray &bytes,
                              FileAccess access = FileAccess::Default);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QFileDevice;
@@ -13,6 +14,12 @@ bool syncToDisk(QFileDevice &file, QString *error);
 
 // Moves `from` onto `to` in one step, replacing `to` when it exists.
 bool replaceFile(const QString &from, const QString &to, QString *error);
+
+// Reads a whole regular file of at most `maxBytes`, following symbolic links. Sets `missing`
+// (and returns false) only when nothing at all is at the path; a link to nothing, anything but a
+// regular file (a FIFO, a device) and a larger file fail with `error`. Never blocks on a FIFO.
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents, bool *missing,
+                     QString *error);
 
 } // namespace velkarion::core
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velkarion::core {
@@ -52,6 +53,59 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
     }
     syncFolderOf(to);
     return true;
+}
+
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents, bool *missing,
+                     QString *error)
+{
+    *missing = false;
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that a FIFO planted at the path fails its check instead of stalling here.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int openError = errno;
+        struct stat link {};
+        if (openError == ENOENT && ::lstat(name.constData(), &link) != 0) {
+            *missing = true;
+        } else if (openError == ENOENT) {
+            *error = QStringLiteral("it is a symbolic link to a file that does not exist");
+        } else {
+            errno = openError;
+            *error = systemError();
+        }
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok)
+        *error = systemError();
+    else if (!S_ISREG(info.st_mode))
+        ok = false, *error = QStringLiteral("it is not a regular file");
+    else if (info.st_size > maxBytes)
+        ok = false, *error = QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+    if (ok) {
+        // One byte more than allowed tells a file that grew since fstat from one that fits.
+        QByteArray bytes(maxBytes + 1, Qt::Uninitialized);
+        qint64 size = 0;
+        while (ok && size <= maxBytes) {
+            const ssize_t got = ::read(fd, bytes.data() + size, size_t(maxBytes + 1 - size));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ok = false, *error = systemError();
+            if (got <= 0)
+                break;
+            size += got;
+        }
+        if (ok && size > maxBytes)
+            ok = false, *error = QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+        if (ok) {
+            bytes.truncate(size);
+            *contents = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return ok;
 }
 
 } // namespace velkarion::core

@@ -1,6 +1,8 @@
 #include "core/file_ops.h"
 
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <windows.h>
 
@@ -42,6 +44,40 @@ bool replaceFile(const QString &from, const QString &to, QString *error)
             *error = lastError();
         return false;
     }
+    return true;
+}
+
+bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents, bool *missing,
+                     QString *error)
+{
+    *missing = false;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (info.isSymLink())
+            *error = QStringLiteral("it is a symbolic link to a file that does not exist");
+        else
+            *missing = true;
+        return false;
+    }
+    if (!info.isFile()) {
+        *error = QStringLiteral("it is not a regular file");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    if (bytes.size() > maxBytes) {
+        *error = QStringLiteral("it is larger than %1 bytes").arg(maxBytes);
+        return false;
+    }
+    *contents = std::move(bytes);
     return true;
 }
 

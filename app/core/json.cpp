@@ -15,8 +15,48 @@ QByteArray encodeJsonCompact(const Json &value)
         value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
+namespace {
+
+// The offset of the bracket that opens one level too many; nullopt when the nesting stays within
+// the limit. Exact for valid JSON (brackets inside strings do not count); for anything else the
+// parser reports the fault anyway.
+std::optional<std::size_t> tooDeepAt(QByteArrayView utf8)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kJsonDepthLimit)
+                return std::size_t(i);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<Json> decodeJson(QByteArrayView utf8, std::size_t *errorAt)
 {
+    // nlohmann's parser itself keeps its nesting on the heap, but the value it builds would later
+    // be copied, compared and encoded recursively.
+    if (const auto at = tooDeepAt(utf8)) {
+        if (errorAt)
+            *errorAt = *at + 1;
+        return std::nullopt;
+    }
     try {
         return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
     } catch (const Json::parse_error &e) {

@@ -25,8 +25,13 @@ QByteArray encodeJsonFile(const Json &value);
 // Compact form, keys in insertion order, non-ASCII unescaped.
 QByteArray encodeJsonCompact(const Json &value);
 
-// Decodes UTF-8 JSON; nullopt when the text is not JSON, with the byte offset of the fault in
-// `errorAt` when given. Never throws.
+// How deep arrays and objects may nest in JSON from outside. Far above anything we read, and far
+// below what the recursive copy, comparison and encoding of a value can take on the stack.
+inline constexpr int kJsonDepthLimit = 64;
+
+// Decodes UTF-8 JSON; nullopt when the text is not JSON or nests deeper than kJsonDepthLimit,
+// with the byte offset of the fault in `errorAt` when given. Never throws, and nothing in it
+// recurses, so hostile input cannot exhaust the stack. Every JSON from outside comes through here.
 std::optional<Json> decodeJson(QByteArrayView utf8, std::size_t *errorAt = nullptr);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond

@@ -1,6 +1,7 @@
 #include "engines/chat_completion_client.h"
 
 #include "engines/engine_timings.h"
+#include "engines/event_stream.h"
 #include "engines/http_exchange.h"
 #include "engines/http_get.h"
 #include "engines/system_model_engine.h"
@@ -169,13 +170,15 @@ private:
                 failWithErrorBody();
             return;
         }
-        m_buffer += m_exchange->read(std::numeric_limits<qint64>::max());
-        const QByteArrayView buffer(m_buffer);
-        qsizetype start = 0;
-        for (qsizetype end; !m_done && (end = buffer.indexOf('\n', start)) >= 0; start = end + 1)
-            handleLine(buffer.sliced(start, end - start));
-        if (!m_done)
-            m_buffer.remove(0, start);
+        const QByteArray bytes = m_exchange->read(std::numeric_limits<qint64>::max());
+        const bool withinLimit = m_lines.feed(bytes, [this](QByteArrayView line) {
+            handleLine(line);
+            return !m_done;
+        });
+        if (!withinLimit && !m_done) {
+            m_failure = EventLineReader::tooLongText();
+            finishAndClose();
+        }
     }
 
     void onFinished()
@@ -197,8 +200,8 @@ private:
             m_failure = *error;
             return finish();
         }
-        if (!m_buffer.isEmpty())
-            handleLine(std::exchange(m_buffer, {}));
+        if (const QByteArray rest = m_lines.takeRest(); !rest.isEmpty())
+            handleLine(rest);
         if (!m_done)
             endOfStream();
     }
@@ -232,61 +235,25 @@ private:
 
     void processLine(QByteArrayView line)
     {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!core::isValidUtf8(line))
-            throw StreamFailure{QStringLiteral("Malformed UTF-8 in the response")};
-        if (!line.startsWith("data:"))
-            return;
-        QByteArrayView rest = line.sliced(5);
-        while (!rest.isEmpty() && std::isspace(static_cast<unsigned char>(rest.front())))
-            rest = rest.sliced(1);
-        if (!rest.isEmpty() && static_cast<unsigned char>(rest.front()) >= 0x80) {
-            // Rare: white space outside ASCII before the payload.
-            const QString trimmed = QString::fromUtf8(rest).trimmed();
-            return processPayload(trimmed.toUtf8());
-        }
-        processPayload(rest);
-    }
-
-    void processPayload(QByteArrayView rest)
-    {
-        if (rest == "[DONE]") {
+        const StreamEvent event = readEventLine(line);
+        if (event.malformed)
+            throw StreamFailure{*event.malformed};
+        if (event.error)
+            throw StreamFailure{httpErrorText(std::nullopt, *event.error)};
+        if (event.done) {
             m_sawDone = true;
             endOfStream();
             return;
         }
-        const std::optional<Json> value = core::decodeJson(rest);
-        if (!value || !value->is_object())
-            throw StreamFailure{QStringLiteral("Malformed event data: ") + QString::fromUtf8(rest.first(std::min<qsizetype>(rest.size(), 120)))};
-        if (const auto error = value->find("error"); error != value->end() && !error->is_null())
-            throw StreamFailure{httpErrorText(std::nullopt, *error)};
-        const auto choices = value->find("choices");
-        if (choices == value->end() || !choices->is_array() || choices->empty())
+        if (event.finishReason)
+            m_result.finishReason = event.finishReason;
+        if (event.fragment.isEmpty())
             return;
-        const Json &choice = choices->front();
-        if (!choice.is_object())
-            throw StreamFailure{QStringLiteral("Malformed event data: a choice is not an object")};
-        if (const auto reason = choice.find("finish_reason"); reason != choice.end()) {
-            if (reason->is_string())
-                m_result.finishReason = core::fromStd(reason->get<std::string>());
-            else if (!reason->is_null())
-                throw StreamFailure{QStringLiteral("Malformed event data: finish_reason")};
-        }
-        const auto delta = choice.find("delta");
-        if (delta == choice.end() || delta->is_null())
-            return;
-        if (!delta->is_object())
-            throw StreamFailure{QStringLiteral("Malformed event data: delta")};
-        const auto content = delta->find("content");
-        if (content == delta->end() || !content->is_string() || content->get_ref<const std::string &>().empty())
-            return;
-        const QString fragment = core::fromStd(content->get<std::string>());
         if (!m_result.firstTokenMs)
             m_result.firstTokenMs = m_watch.elapsed();
-        m_result.text += fragment;
+        m_result.text += event.fragment;
         if (m_onText)
-            m_onText(fragment);
+            m_onText(event.fragment);
     }
 
     void endOfStream()
@@ -335,7 +302,8 @@ private:
     CancelToken::CallbackId m_cancelId = 0;
     Phase m_phase = Phase::Headers;
     int m_status = 0;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // the start of an error body
+    EventLineReader m_lines;
     bool m_sawDone = false;
     bool m_timedOut = false;
     bool m_done = false;

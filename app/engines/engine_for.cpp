@@ -14,9 +14,20 @@ QCoro::Task<GenerationResult> runLane(ServerSupervisor *supervisor, const core::
                                       core::Lane lane, ChatPrompt prompt, CancelToken token,
                                       TextCallback onText)
 {
-    const bool ready = co_await supervisor->waitUntilReady(lane.modelTag, token);
-    token.throwIfCancelled();
-    if (!ready)
+    ServerSupervisor::LaneUse use;
+    // Twice at most: a server another process started may end just as we come to use it; the
+    // lane is then started again here.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const bool ready = co_await supervisor->waitUntilReady(lane.modelTag, token);
+        token.throwIfCancelled();
+        if (!ready)
+            throw core::UserError(notReadyMessage(supervisor->statusOf(lane.modelTag)));
+        use = supervisor->useLane(lane);
+        if (!use.serverGone)
+            break;
+        supervisor->restartLane(lane);
+    }
+    if (use.serverGone)
         throw core::UserError(notReadyMessage(supervisor->statusOf(lane.modelTag)));
     const std::unique_ptr<Engine> engine = clientFor(supervisor->effectiveLane(lane), *config, serverKey());
     GenerationResult result = co_await engine->complete(std::move(prompt), std::move(token), std::move(onText));

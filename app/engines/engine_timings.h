@@ -20,6 +20,8 @@ struct EngineTimings
     ms loadLimit{180'000};
     ms stopGrace{3'000};
     ms exitHandling{5'000};
+    // how long a stop waits for other processes' requests to a shared server to finish
+    ms guestWait{60'000};
     ms readyWait{740'000};
 };
 

@@ -1,6 +1,7 @@
 #include "engines/http_exchange.h"
 
 #include "engines/http_get.h"
+#include "engines/http_head.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -115,7 +116,7 @@ public:
     void abort() override { end(QStringLiteral("Operation canceled")); }
 
 private:
-    enum class Framing { Chunked, Length, Close };
+    using Framing = HttpHeadReader::Framing;
     enum class Chunk { Size, Data, Crlf };
 
     void onReadyRead()
@@ -146,40 +147,20 @@ private:
     // are skipped.
     bool parseHead()
     {
-        for (;;) {
-            const qsizetype end = m_in.indexOf("\r\n\r\n");
-            if (end < 0)
-                return false;
-            const QList<QByteArray> lines = m_in.left(end).split('\n');
-            m_in.remove(0, end + 4);
-            const QList<QByteArray> statusLine = lines.value(0).trimmed().split(' ');
-            bool ok = false;
-            const int code = statusLine.value(1).toInt(&ok);
-            if (!statusLine.value(0).startsWith("HTTP/1.") || !ok) {
-                this->end(QStringLiteral("Malformed HTTP response"));
-                return false;
-            }
-            if (code >= 100 && code < 200)
-                continue;
-            m_framing = Framing::Close;
-            for (qsizetype i = 1; i < lines.size(); ++i) {
-                const QByteArray line = lines[i].trimmed();
-                const qsizetype colon = line.indexOf(':');
-                if (colon <= 0)
-                    continue;
-                const QByteArray name = line.left(colon).trimmed().toLower();
-                const QByteArray value = line.mid(colon + 1).trimmed();
-                if (name == "transfer-encoding" && value.toLower().contains("chunked")) {
-                    m_framing = Framing::Chunked;
-                } else if (name == "content-length" && m_framing != Framing::Chunked) {
-                    m_framing = Framing::Length;
-                    m_remaining = value.toLongLong();
-                }
-            }
-            m_status = code;
-            Q_EMIT headersReceived();
-            return !m_finished;
+        switch (m_head.read(m_in)) {
+        case HttpHeadReader::State::Incomplete:
+            return false;
+        case HttpHeadReader::State::Failed:
+            end(m_head.error());
+            return false;
+        case HttpHeadReader::State::Complete:
+            break;
         }
+        m_framing = m_head.framing();
+        m_remaining = m_head.contentLength();
+        m_status = m_head.status();
+        Q_EMIT headersReceived();
+        return !m_finished;
     }
 
     // Moves decoded body bytes from m_in to m_body; true once the body is complete.
@@ -203,15 +184,21 @@ private:
         for (;;) {
             if (m_chunk == Chunk::Size) {
                 const qsizetype end = m_in.indexOf("\r\n", at);
-                if (end < 0)
+                if (end < 0) {
+                    // A size line is a few hex digits; one without end is not a response.
+                    if (m_in.size() - at > kMaxChunkSizeLine) {
+                        this->end(QStringLiteral("Malformed chunked response"));
+                        return false;
+                    }
                     break;
+                }
                 QByteArray size = m_in.mid(at, end - at);
                 if (const qsizetype semicolon = size.indexOf(';'); semicolon >= 0)
                     size.truncate(semicolon);
                 bool ok = false;
                 m_remaining = size.trimmed().toLongLong(&ok, 16);
                 at = end + 2;
-                if (!ok) {
+                if (!ok || m_remaining < 0) {
                     this->end(QStringLiteral("Malformed chunked response"));
                     return false;
                 }
@@ -250,7 +237,10 @@ private:
         Q_EMIT finished();
     }
 
+    static constexpr qsizetype kMaxChunkSizeLine = 4096;
+
     QTcpSocket m_socket;
+    HttpHeadReader m_head;
     QByteArray m_request;
     QByteArray m_in;
     QByteArray m_body;

@@ -13,6 +13,10 @@
 
 namespace velkarion::engines {
 
+namespace {
+constexpr qint64 kMaxGetBytes = 4 * 1024 * 1024;
+} // namespace
+
 bool isLoopbackHost(const QString &host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
@@ -41,6 +45,14 @@ QCoro::Task<std::optional<HttpAnswer>> httpGet(QString url, QString bearerKey,
     if (!bearerKey.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + bearerKey.toUtf8());
     std::unique_ptr<QNetworkReply> reply(manager->get(request));
+    // The answers fetched this way are small; a peer that sends more is cut off, not buffered.
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(), [&](qint64 received, qint64) {
+        if (received > kMaxGetBytes && !tooLarge) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
     if (!reply->isFinished()) {
         const auto finished = co_await qCoro(reply.get(), &QNetworkReply::finished, limit);
         if (!finished) {
@@ -49,7 +61,7 @@ QCoro::Task<std::optional<HttpAnswer>> httpGet(QString url, QString bearerKey,
         }
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
+    if (!status.isValid() || tooLarge)
         co_return std::nullopt;
     co_return HttpAnswer{status.toInt(), reply->readAll()};
 }

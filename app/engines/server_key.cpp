@@ -5,6 +5,9 @@
 #include "core/errors.h"
 #include "engines/private_file.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 #include <openssl/rand.h>
 
 namespace velkarion::engines {
@@ -86,6 +89,28 @@ bool adoptServerKey(const core::DataFolder &folder)
         throw core::StateError(QStringLiteral("The server key is already in use"));
     current = *key;
     return true;
+}
+
+bool shareServerKey(const core::DataFolder &folder)
+{
+    if (adoptServerKey(folder))
+        return true;
+    const QString path = folder.path(QString::fromLatin1(kServerKeyFile));
+    const QString mine = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    try {
+        writeServerKeyFile(mine, serverKey());
+    } catch (const std::exception &) {
+        return false;
+    }
+    // A rename that never replaces: of processes starting together, the first one's key wins.
+    if (QFile::rename(mine, path))
+        return true;
+    QFile::remove(mine);
+    // Nothing has used our own key yet, so it can still give way to the winner's.
+    const std::optional<QString> key = readServerKeyFile(path);
+    if (key)
+        processKey() = *key;
+    return key.has_value();
 }
 
 } // namespace velkarion::engines

@@ -29,6 +29,11 @@ void publishServerKey(const core::DataFolder &folder, const core::AppLog &log);
 // key of its own. Call before anything asks for serverKey().
 bool adoptServerKey(const core::DataFolder &folder);
 
+// adoptServerKey(), or, when there is no key to adopt, publishes this process's key for the
+// processes that come after it, unless another process published one first, which is then
+// adopted. Never replaces a key file. True when the key is shared with the data folder.
+bool shareServerKey(const core::DataFolder &folder);
+
 // The key in a key file that passes the checks above.
 std::optional<QString> readServerKeyFile(const QString &path);
 // Writes a key file, readable by the owner alone from the start. Throws IoError.

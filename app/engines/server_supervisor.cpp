@@ -24,6 +24,8 @@ namespace velkarion::engines {
 namespace {
 
 constexpr qint64 kServerLogRotateBytes = 5'242'880;
+constexpr qsizetype kOutputTailBytes = 4096;
+constexpr int kMaxPortConflicts = 3;
 
 #ifdef Q_OS_WIN
 const QString kServerProgram = QStringLiteral("llama-server.exe");
@@ -83,7 +85,26 @@ struct ServerSupervisor::Server
     // Freed from the event loop: a stop in progress may still be inside its signals.
     std::unique_ptr<QProcess, DeleteLater> process;
     std::unique_ptr<QFile> log;
+    QByteArray outputTail; // the last of its output, to tell why it ended
     bool exited = false;
+};
+
+// Locks shared by the processes of one data folder, per lane. `owner` is held by the process
+// that starts the lane's server, for as long as that server runs. The other processes hold
+// `waiting` shared while they wait for that server to be ready, and `users` shared while they use
+// it. Before it stops a ready server, its owner takes both exclusively: it lets the processes
+// that waited for it come in and finish.
+struct ServerSupervisor::LaneLocks
+{
+    std::unique_ptr<FileLock> owner;
+    std::unique_ptr<FileLock> waiting;
+    std::unique_ptr<FileLock> users;
+
+    void releaseGuest()
+    {
+        waiting->unlock();
+        users->unlock();
+    }
 };
 
 int freePort()
@@ -271,6 +292,91 @@ QCoro::Task<void> ServerSupervisor::attemptOther(core::Lane lane, int generation
     }
 }
 
+ServerSupervisor::LaneLocks &ServerSupervisor::locksFor(const core::Lane &lane)
+{
+    auto &locks = m_locks[lane.modelTag];
+    if (!locks) {
+        // Named by the configured port, which every process of the data folder agrees on.
+        const QString base = QDir(m_logFolder).filePath(QString::number(lane.engine.port));
+        locks = std::make_shared<LaneLocks>();
+        locks->owner = std::make_unique<FileLock>(base + QStringLiteral(".server.lock"));
+        locks->waiting = std::make_unique<FileLock>(base + QStringLiteral(".server.waiting.lock"));
+        locks->users = std::make_unique<FileLock>(base + QStringLiteral(".server.users.lock"));
+    }
+    return *locks;
+}
+
+void ServerSupervisor::releaseLaneIfIdle(const QString &tag)
+{
+    for (const auto &server : std::as_const(m_servers))
+        if (server->tag == tag)
+            return;
+    if (const auto locks = m_locks.value(tag)) {
+        locks->owner->unlock();
+        locks->waiting->unlock();
+        locks->users->unlock();
+    }
+}
+
+QCoro::Task<ServerSupervisor::OtherStarter> ServerSupervisor::waitForOtherStarter(core::Lane lane,
+                                                                                  int generation)
+{
+    LaneLocks &locks = locksFor(lane);
+    // Best effort: without it the owner may stop its server before we come to use it, and we
+    // then start our own.
+    locks.waiting->tryLock(FileLock::Mode::Shared);
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(lane.engine.port);
+    const QString props = base + QStringLiteral("/props");
+    for (;;) {
+        const bool healthy = co_await checkHealth(base);
+        if (generation != m_generation)
+            break;
+        if (healthy) {
+            const QString key = serverKey();
+            const bool compatible = co_await probeAuthorized(props, key);
+            if (generation != m_generation)
+                break;
+            // A server whose owner is stopping it refuses new users.
+            if (compatible && locks.users->tryLock(FileLock::Mode::Shared)) {
+                locks.waiting->unlock();
+                co_return OtherStarter::Served;
+            }
+        }
+        // The other process gave up or ended: the lane is ours to start.
+        if (locks.owner->tryLock(FileLock::Mode::Exclusive)) {
+            locks.waiting->unlock();
+            co_return OtherStarter::Ours;
+        }
+        const auto poll = engineTimings().healthPoll;
+        co_await QCoro::sleepFor(poll);
+        if (generation != m_generation)
+            break;
+    }
+    locks.waiting->unlock();
+    co_return OtherStarter::Stale;
+}
+
+ServerSupervisor::LaneUse ServerSupervisor::useLane(const core::Lane &lane)
+{
+    LaneUse use;
+    if (!m_guests.contains(lane.modelTag))
+        return use;
+    // A free start lock means the process that started the server has ended, and the server
+    // with it (or it stopped the server after waiting for us in vain).
+    FileLock owner(locksFor(lane).owner->path());
+    use.serverGone = owner.tryLock(FileLock::Mode::Exclusive);
+    return use;
+}
+
+void ServerSupervisor::restartLane(const core::Lane &lane)
+{
+    m_guests.remove(lane.modelTag);
+    locksFor(lane).releaseGuest();
+    if (m_starting.contains(lane.modelTag))
+        return;
+    startLane(lane, m_generation);
+}
+
 QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation, int gpuLayers)
 {
     const QString tag = lane.modelTag;
@@ -280,9 +386,35 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
     if (m_status.value(tag) == QLatin1String(status::kStarting))
         co_return;
     setStatus(tag, QString::fromLatin1(status::kStarting));
+    if (m_guests.remove(tag))
+        locksFor(lane).releaseGuest();
+
+    // However this attempt ends, the lane's start lock stays held only while our server runs.
+    struct Release
+    {
+        ServerSupervisor *supervisor;
+        QString tag;
+        ~Release() { supervisor->releaseLaneIfIdle(tag); }
+    } release{this, tag};
 
     std::shared_ptr<Server> server;
     try {
+        if (!QDir().mkpath(m_logFolder))
+            throw core::IoError(QStringLiteral("Could not create %1").arg(m_logFolder));
+        if (!locksFor(lane).owner->tryLock(FileLock::Mode::Exclusive)) {
+            // Another process of this data folder is starting or running this lane's server:
+            // use it once it is ready rather than load a second copy of the model.
+            const OtherStarter other = co_await waitForOtherStarter(lane, generation);
+            if (other == OtherStarter::Stale)
+                co_return;
+            if (other == OtherStarter::Served) {
+                m_guests.insert(tag);
+                m_portOverride.remove(tag);
+                setStatus(tag, QString::fromLatin1(status::kExternal));
+                co_return;
+            }
+        }
+
         int port = effectiveLane(lane).engine.port;
         // Awaited calls take named values only: GCC 12 may destroy temporaries there twice.
         const QString configuredBase = QStringLiteral("http://127.0.0.1:%1").arg(port);
@@ -317,102 +449,131 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
             setStatus(tag, QString::fromLatin1(status::kModelMissing));
             co_return;
         }
-        if (!QDir().mkpath(m_logFolder))
-            throw core::IoError(QStringLiteral("Could not create %1").arg(m_logFolder));
-        if (generation != m_generation)
-            co_return;
 
-        const QString program = serverExecutable();
-        const QStringList arguments{
-            QStringLiteral("-m"), modelPath,
-            QStringLiteral("-c"), QString::number(m_config.ctx),
-            QStringLiteral("-np"), QStringLiteral("1"),
-            QStringLiteral("-ngl"), QString::number(gpuLayers),
-            QStringLiteral("--jinja"),
-            QStringLiteral("--reasoning"), QStringLiteral("off"),
-            QStringLiteral("--port"), QString::number(port),
-            QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-            QStringLiteral("--no-webui"),
-            QStringLiteral("--cache-ram"), QStringLiteral("256"),
-        };
-        server = std::make_shared<Server>();
-        server->tag = tag;
-        server->process.reset(new QProcess);
-        QProcess *process = server->process.get();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("LLAMA_API_KEY"), serverKey());
-        process->setProcessEnvironment(environment);
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        bindChildToParent(*process);
-        const bool started = co_await startProcess(*process, program, arguments);
-        if (!started) {
-            if (generation != m_generation)
+        // A port taken between our check and the server's bind is no fault of the GPU: the
+        // server is started again, on another port, with the same layers.
+        for (int portConflicts = 0;; ++portConflicts) {
+            const QString program = serverExecutable();
+            const QStringList arguments{
+                QStringLiteral("-m"), modelPath,
+                QStringLiteral("-c"), QString::number(m_config.ctx),
+                QStringLiteral("-np"), QStringLiteral("1"),
+                QStringLiteral("-ngl"), QString::number(gpuLayers),
+                QStringLiteral("--jinja"),
+                QStringLiteral("--reasoning"), QStringLiteral("off"),
+                QStringLiteral("--port"), QString::number(port),
+                QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                QStringLiteral("--no-webui"),
+                QStringLiteral("--cache-ram"), QStringLiteral("256"),
+            };
+            server = std::make_shared<Server>();
+            server->tag = tag;
+            server->process.reset(new QProcess);
+            QProcess *process = server->process.get();
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LLAMA_API_KEY"), serverKey());
+            process->setProcessEnvironment(environment);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            bindChildToParent(*process);
+            const bool started = co_await startProcess(*process, program, arguments);
+            if (!started) {
+                if (generation != m_generation)
+                    co_return;
+                if (process->error() == QProcess::FailedToStart && !QFileInfo::exists(program))
+                    setStatus(tag, QString::fromLatin1(status::kServerMissing));
+                else
+                    setStatus(tag, QStringLiteral("Could not start model: ") + process->errorString());
                 co_return;
-            if (process->error() == QProcess::FailedToStart && !QFileInfo::exists(program))
-                setStatus(tag, QString::fromLatin1(status::kServerMissing));
-            else
-                setStatus(tag, QStringLiteral("Could not start model: ") + process->errorString());
-            co_return;
-        }
-        if (generation != m_generation) {
+            }
+            if (generation != m_generation) {
+                co_await terminate(process);
+                co_return;
+            }
+            m_servers.append(server);
+            m_gpuLayersUsed.insert(tag, gpuLayers);
+
+            const QString logPath = QDir(m_logFolder).filePath(QStringLiteral("%1.server.log").arg(port));
+            const QFileInfo logInfo(logPath);
+            if (logInfo.exists() && logInfo.size() > kServerLogRotateBytes) {
+                QString ignored;
+                core::replaceFile(logPath, logPath + QStringLiteral(".1"), &ignored);
+            }
+            server->log = std::make_unique<QFile>(logPath);
+            if (!server->log->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+                throw core::IoError(QStringLiteral("Could not open %1: %2").arg(logPath, server->log->errorString()));
+            Server *raw = server.get();
+            connect(process, &QProcess::readyReadStandardOutput, this, [raw] {
+                const QByteArray bytes = raw->process->readAllStandardOutput();
+                if (raw->log)
+                    raw->log->write(bytes);
+                raw->outputTail = (raw->outputTail + bytes).right(kOutputTailBytes);
+            });
+            m_pendingExits.append(server);
+            const std::weak_ptr<Server> watched = server;
+            connect(process, &QProcess::finished, this, [this, watched](int code, QProcess::ExitStatus how) {
+                // A process killed by a signal reports the signal number; show it negated.
+                if (const auto ended = watched.lock())
+                    onServerExit(ended, how == QProcess::CrashExit ? -code : code);
+            });
+            if (process->state() == QProcess::NotRunning)
+                onServerExit(server, process->exitCode());
+
+            QElapsedTimer loading;
+            loading.start();
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+            bool portTaken = false;
+            while (loading.elapsed() < engineTimings().loadLimit.count()) {
+                const auto poll = engineTimings().healthPoll;
+                co_await QCoro::sleepFor(poll);
+                if (generation != m_generation)
+                    co_return;
+                if (raw->exited) {
+                    portTaken = portConflicts < kMaxPortConflicts
+                        && (raw->outputTail.toLower().contains("bind") || portInUse(port));
+                    if (!portTaken) {
+                        setStatus(tag, QStringLiteral("Model start failed (GPU layers %1)").arg(gpuLayers));
+                        co_return;
+                    }
+                    break;
+                }
+                const bool healthy = co_await checkHealth(base);
+                if (generation != m_generation)
+                    co_return;
+                if (healthy && !raw->exited) {
+                    setStatus(tag, QString::fromLatin1(status::kReady));
+                    co_return;
+                }
+            }
+            if (portTaken) {
+                port = freePort();
+                m_portOverride.insert(tag, port);
+                continue;
+            }
+            setStatus(tag, QString::fromLatin1(status::kLoadTimedOut));
+            // Out of the running list first, so its exit does not replace the time-out status.
+            m_servers.removeOne(server);
             co_await terminate(process);
             co_return;
         }
-        m_servers.append(server);
-        m_gpuLayersUsed.insert(tag, gpuLayers);
-
-        const QString logPath = QDir(m_logFolder).filePath(QStringLiteral("%1.server.log").arg(port));
-        const QFileInfo logInfo(logPath);
-        if (logInfo.exists() && logInfo.size() > kServerLogRotateBytes) {
-            QString ignored;
-            core::replaceFile(logPath, logPath + QStringLiteral(".1"), &ignored);
-        }
-        server->log = std::make_unique<QFile>(logPath);
-        if (!server->log->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-            throw core::IoError(QStringLiteral("Could not open %1: %2").arg(logPath, server->log->errorString()));
-        Server *raw = server.get();
-        connect(process, &QProcess::readyReadStandardOutput, this, [raw] {
-            const QByteArray bytes = raw->process->readAllStandardOutput();
-            if (raw->log)
-                raw->log->write(bytes);
-        });
-        m_pendingExits.append(server);
-        const std::weak_ptr<Server> watched = server;
-        connect(process, &QProcess::finished, this, [this, watched](int code, QProcess::ExitStatus how) {
-            // A process killed by a signal reports the signal number; show it negated.
-            if (const auto ended = watched.lock())
-                onServerExit(ended, how == QProcess::CrashExit ? -code : code);
-        });
-        if (process->state() == QProcess::NotRunning)
-            onServerExit(server, process->exitCode());
-
-        QElapsedTimer loading;
-        loading.start();
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        while (loading.elapsed() < engineTimings().loadLimit.count()) {
-            const auto poll = engineTimings().healthPoll;
-            co_await QCoro::sleepFor(poll);
-            if (generation != m_generation)
-                co_return;
-            if (raw->exited) {
-                setStatus(tag, QStringLiteral("Model start failed (GPU layers %1)").arg(gpuLayers));
-                co_return;
-            }
-            const bool healthy = co_await checkHealth(base);
-            if (generation != m_generation)
-                co_return;
-            if (healthy && !raw->exited) {
-                setStatus(tag, QString::fromLatin1(status::kReady));
-                co_return;
-            }
-        }
-        setStatus(tag, QString::fromLatin1(status::kLoadTimedOut));
-        // Out of the running list first, so its exit does not replace the time-out status.
-        m_servers.removeOne(server);
-        co_await terminate(process);
     } catch (const std::exception &error) {
         if (generation == m_generation)
             setStatus(tag, QStringLiteral("Could not start model: ") + core::errorText(error));
+    }
+}
+
+QCoro::Task<void> ServerSupervisor::waitForGuests(QString tag)
+{
+    const auto locks = m_locks.value(tag);
+    if (!locks)
+        co_return;
+    QElapsedTimer waiting;
+    waiting.start();
+    const auto pause = std::chrono::milliseconds(20);
+    // First those still waiting for the server come in, then every user finishes.
+    for (FileLock *lock : {locks->waiting.get(), locks->users.get()}) {
+        while (!lock->tryLock(FileLock::Mode::Exclusive)
+               && waiting.elapsed() < engineTimings().guestWait.count())
+            co_await QCoro::sleepFor(pause);
     }
 }
 
@@ -454,10 +615,11 @@ void ServerSupervisor::onServerExit(const std::shared_ptr<Server> &server, int e
         for (const core::Lane &lane : m_config.lanes) {
             if (lane.modelTag == tag) {
                 startLane(lane, m_generation);
-                break;
+                return;
             }
         }
     }
+    releaseLaneIfIdle(tag);
 }
 
 QCoro::Task<void> ServerSupervisor::stopAll()
@@ -473,9 +635,19 @@ QCoro::Task<void> ServerSupervisor::stopAll()
     auto run = std::make_shared<Run>();
     m_stopRun = run;
 
+    for (const QString &tag : std::as_const(m_guests))
+        if (const auto locks = m_locks.value(tag))
+            locks->releaseGuest();
+    m_guests.clear();
     const QList<std::shared_ptr<Server>> servers = std::exchange(m_servers, {});
     for (const auto &server : servers) {
         QProcess *process = server->process.get();
+        if (server->exited || process->state() == QProcess::NotRunning)
+            continue;
+        // Other processes that came to use a ready server finish first.
+        const QString tag = server->tag;
+        if (isReadyStatus(m_status.value(tag)))
+            co_await waitForGuests(tag);
         if (server->exited || process->state() == QProcess::NotRunning)
             continue;
         process->terminate();
@@ -484,6 +656,8 @@ QCoro::Task<void> ServerSupervisor::stopAll()
         if (!exited)
             process->kill();
     }
+    for (const auto &server : servers)
+        releaseLaneIfIdle(server->tag);
     for (const core::Lane &lane : m_config.lanes)
         if (m_status.contains(lane.modelTag))
             setStatus(lane.modelTag, QString::fromLatin1(status::kStopped));

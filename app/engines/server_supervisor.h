@@ -2,6 +2,7 @@
 
 #include "core/app_config.h"
 #include "engines/cancel_token.h"
+#include "engines/file_lock.h"
 #include "engines/server_key.h"
 
 #include <QCoroTask>
@@ -87,6 +88,20 @@ public:
 
     static bool isReadyStatus(const QString &status);
 
+    // Processes of one data folder share a lane's server: the one holding the lane's start lock
+    // (beside the server logs) starts it and keeps it while it runs; the others wait for it and
+    // use it, and its owner lets them finish before it stops the server. `serverGone` says the
+    // server another process started has ended; restartLane() then makes the lane this
+    // process's own.
+    struct LaneUse
+    {
+        bool serverGone = false;
+    };
+    LaneUse useLane(const core::Lane &lane);
+    void restartLane(const core::Lane &lane);
+    // True while the lane is served by another process's server.
+    bool isGuest(const QString &tag) const { return m_guests.contains(tag); }
+
 Q_SIGNALS:
     void statusChanged(const QString &tag, const QString &status);
 
@@ -96,6 +111,12 @@ private:
 
     QCoro::Task<void> startLane(core::Lane lane, int generation);
     QCoro::Task<void> attemptLocal(core::Lane lane, int generation, int gpuLayers);
+    enum class OtherStarter { Served, Ours, Stale };
+    QCoro::Task<OtherStarter> waitForOtherStarter(core::Lane lane, int generation);
+    QCoro::Task<void> waitForGuests(QString tag);
+    struct LaneLocks;
+    LaneLocks &locksFor(const core::Lane &lane);
+    void releaseLaneIfIdle(const QString &tag);
     QCoro::Task<void> attemptOther(core::Lane lane, int generation);
     QCoro::Task<void> terminate(QProcess *process);
     void onServerExit(const std::shared_ptr<Server> &server, int exitCode);
@@ -113,6 +134,8 @@ private:
     QSet<QString> m_starting;
     QHash<QString, int> m_portOverride;
     QHash<QString, int> m_restarts;
+    QHash<QString, std::shared_ptr<LaneLocks>> m_locks;
+    QSet<QString> m_guests;
 };
 
 } // namespace velkarion::engines

@@ -10,6 +10,12 @@
 #include "ui/card_frame.h"
 #include "ui/column_layout.h"
 #include "ui/icons.h"
+#include "ui/page_widgets.h"
+#include "ui/composing_text_edit.h"
+#include "ui/result_card.h"
+#include "ui/update_banner.h"
+#include "ui/evaluation_box.h"
+#include "ui/choices_bar.h"
 #include "ui/theme.h"
 #include "ui/writing_tools_panel.h"
 
@@ -53,81 +59,10 @@ constexpr int kMargin = 20;
 constexpr int kSectionSpacing = 12;
 constexpr int kPlaceholderMinHeight = 120;
 constexpr qreal kInputPointSize = 14;
-constexpr qreal kCardPointSize = 16;
 constexpr qreal kStatusPointSize = 12;
-constexpr qreal kNotePointSize = 12;
 constexpr int kTitleRowHeight = 24;
-constexpr int kNoteFieldHeight = 56;
 constexpr std::chrono::milliseconds kLinkNoticeTime { 4000 };
 constexpr qreal kHintScale = 0.8;
-
-// The targets by their shortcut numbers (Ctrl+Shift+1 is the first).
-const QList<OutputTarget> &numberedTargets()
-{
-    static const QList<OutputTarget> targets { OutputTarget::Plain, OutputTarget::Slack,
-        OutputTarget::Dm, OutputTarget::Email, OutputTarget::PrComment, OutputTarget::Speaking };
-    return targets;
-}
-
-QString targetLabel(OutputTarget target)
-{
-    switch (target) {
-    case OutputTarget::Plain:
-        return MainWindowPage::tr("General");
-    case OutputTarget::Slack:
-        return QStringLiteral("Slack");
-    case OutputTarget::Dm:
-        return MainWindowPage::tr("DM");
-    case OutputTarget::Email:
-        return MainWindowPage::tr("Email");
-    case OutputTarget::PrComment:
-        return MainWindowPage::tr("PR comment");
-    case OutputTarget::Speaking:
-        return MainWindowPage::tr("Speaking");
-    }
-    return {};
-}
-
-Glyph targetGlyph(OutputTarget target)
-{
-    switch (target) {
-    case OutputTarget::Plain:
-        return Glyph::Notes;
-    case OutputTarget::Slack:
-        return Glyph::Tag;
-    case OutputTarget::Dm:
-        return Glyph::Chat;
-    case OutputTarget::Email:
-        return Glyph::Mail;
-    case OutputTarget::PrComment:
-        return Glyph::Code;
-    case OutputTarget::Speaking:
-        return Glyph::Voice;
-    }
-    return Glyph::Notes;
-}
-
-QString targetHint(OutputTarget target)
-{
-    return QStringLiteral("Ctrl+Shift+%1").arg(numberedTargets().indexOf(target) + 1);
-}
-
-QString taskLabel(WritingTask task)
-{
-    return task == WritingTask::Rewrite ? MainWindowPage::tr("Rewrite my text")
-                                        : MainWindowPage::tr("Compose a message");
-}
-
-// One description per tone level of the language, lowest first.
-QStringList toneDescriptions(const pipeline::OutputLanguage &language)
-{
-    QStringList all { MainWindowPage::tr("Informal Korean without honorific endings (banmal)"),
-        MainWindowPage::tr("Relaxed, professional language for colleagues"),
-        MainWindowPage::tr("Polite, professional language for clients and external contacts"),
-        MainWindowPage::tr("Formal language for official documents") };
-    const qsizetype levels = pipeline::toneScale(language).size();
-    return all.mid(all.size() - levels);
-}
 
 QString statusTextOf(const std::optional<QString> &status)
 {
@@ -151,211 +86,7 @@ QString statusTextOf(const std::optional<QString> &status)
     return *status;
 }
 
-QString errorText(const QString &error)
-{
-    if (error == QLatin1String("cancelled"))
-        return MainWindowPage::tr("Stopped.");
-    if (error == QLatin1String("too_long"))
-        return MainWindowPage::tr("This text is too long for the local AI. Try a shorter part.");
-    if (error == QLatin1String("TimeoutException: response timed out"))
-        return MainWindowPage::tr("The local AI took too long to answer. Try again.");
-    return error;
-}
-
-// A chip-shaped button that opens `menu`; the label carries its own arrow.
-QPushButton *menuButton(QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    setRole(button, role::kChip);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
-    button->setMenu(new QMenu(button));
-    return button;
-}
-
-QToolButton *iconButton(Glyph glyph, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setIcon(glyphIcon(glyph));
-    button->setIconSize(QSize(18, 18));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::TabFocus);
-    return button;
-}
-
-void scaleFont(QWidget *widget, qreal pointSize)
-{
-    QFont font = widget->font();
-    font.setPointSizeF(pointSize);
-    widget->setFont(font);
-}
-
-// Digits of the number row, shifted or not (US layout), as 1…9; 0 for any other key.
-int digitOf(int key)
-{
-    if (key >= Qt::Key_1 && key <= Qt::Key_9)
-        return key - Qt::Key_0;
-    static const int shifted[] = { Qt::Key_Exclam, Qt::Key_At, Qt::Key_NumberSign,
-        Qt::Key_Dollar, Qt::Key_Percent, Qt::Key_AsciiCircum, Qt::Key_Ampersand,
-        Qt::Key_Asterisk, Qt::Key_ParenLeft };
-    for (int i = 0; i < 9; ++i)
-        if (key == shifted[i])
-            return i + 1;
-    return 0;
-}
-
 } // namespace
-
-// The input field; it tells whether an input-method composition is in progress, which the
-// toolkit's text change alone does not.
-class InputField final : public QPlainTextEdit
-{
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-    std::function<void()> onEdited;
-    bool composing() const { return m_composing; }
-
-protected:
-    void inputMethodEvent(QInputMethodEvent *event) override
-    {
-        const bool was = m_composing;
-        m_composing = !event->preeditString().isEmpty();
-        QPlainTextEdit::inputMethodEvent(event);
-        // A preedit change alone leaves the document as it was.
-        if (was != m_composing && onEdited)
-            onEdited();
-    }
-
-private:
-    bool m_composing = false;
-};
-
-// One lane's card with the progress indicator, the thumbs and the footer under it.
-class ResultCard final : public QWidget
-{
-public:
-    ResultCard(QString laneId, QWidget *parent)
-        : QWidget(parent)
-        , laneId(std::move(laneId))
-        , frame(new CardFrame(this))
-        , notice(new QLabel(frame))
-        , missing(new QLabel(frame))
-        , strip(new QLabel(frame))
-        , text(new QPlainTextEdit(frame))
-        , progress(new QProgressBar(this))
-        , footer(new QLabel(this))
-        , up(iconButton(Glyph::ThumbUp, this))
-        , down(iconButton(Glyph::ThumbDown, this))
-    {
-        setRole(notice, role::kError);
-        setRole(missing, role::kSecondary);
-        setRole(strip, role::kErrorStrip);
-        setRole(footer, role::kSecondary);
-        for (QLabel *label : { notice, missing, strip })
-            label->setWordWrap(true);
-        notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        text->setObjectName(QStringLiteral("cardText"));
-        text->setReadOnly(true);
-        text->setFrameShape(QFrame::NoFrame);
-        text->setStyleSheet(QStringLiteral(
-            "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
-        scaleFont(text, kCardPointSize);
-        // The text scrolls inside the card, so a short results area still shows whole cards.
-        text->setMinimumHeight(text->fontMetrics().lineSpacing() + 8);
-        progress->setRange(0, 0);
-        progress->setTextVisible(false);
-        progress->setFixedHeight(4);
-        for (QToolButton *thumb : { up, down }) {
-            thumb->setCheckable(true);
-            thumb->setIconSize(QSize(16, 16));
-        }
-        up->setObjectName(QStringLiteral("thumbUp"));
-        down->setObjectName(QStringLiteral("thumbDown"));
-
-        auto *inner = new QVBoxLayout(frame);
-        inner->setContentsMargins(0, 0, 0, 0); // the frame has its padding
-        inner->setSpacing(8);
-        inner->addWidget(notice);
-        inner->addWidget(missing);
-        inner->addWidget(strip);
-        inner->addWidget(text, 1);
-
-        auto *under = new QHBoxLayout;
-        under->setContentsMargins(0, 0, 0, 0);
-        under->setSpacing(2);
-        under->addWidget(footer);
-        under->addStretch();
-        under->addWidget(up);
-        under->addWidget(down);
-
-        auto *outer = new QVBoxLayout(this);
-        outer->setContentsMargins(0, 0, 0, 0);
-        outer->setSpacing(4);
-        outer->addWidget(frame, 1);
-        outer->addWidget(progress);
-        outer->addLayout(under);
-    }
-
-    void retranslate()
-    {
-        up->setToolTip(MainWindowPage::tr("Good result"));
-        down->setToolTip(MainWindowPage::tr("Poor result"));
-    }
-
-    void display(const LaneResult &lane, bool usable, bool same)
-    {
-        const auto &result = lane.result;
-        const bool failed = lane.done && result.error.has_value();
-        const bool refused = lane.done && !failed && result.refused;
-        if (failed) {
-            notice->setText(QStringLiteral("⚠ ") + errorText(*result.error));
-        } else if (refused) {
-            QString line = MainWindowPage::tr("The model declined this text");
-            if (result.refusalReason && !result.refusalReason->isEmpty())
-                line += QStringLiteral(" (") + *result.refusalReason + QLatin1Char(')');
-            notice->setText(line);
-        }
-        notice->setVisible(failed || refused);
-        const bool body = !failed && !refused;
-        missing->setVisible(body && !result.missingTerms.isEmpty());
-        missing->setText(MainWindowPage::tr("Terms not preserved exactly in the result: ")
-            + result.missingTerms.join(QStringLiteral(", ")));
-        strip->setVisible(body && result.truncated);
-        strip->setText(MainWindowPage::tr("Output was cut off; review before use"));
-        text->setVisible(body);
-        if (text->toPlainText() != lane.shownText) {
-            showing = true;
-            text->setPlainText(lane.shownText);
-            showing = false;
-        }
-        text->setReadOnly(!usable);
-        progress->setVisible(!lane.done);
-        up->setEnabled(usable && !same);
-        down->setEnabled(usable && !same);
-        up->setChecked(lane.rating == QLatin1String(pipeline::kRatingUp));
-        down->setChecked(lane.rating == QLatin1String(pipeline::kRatingDown));
-        if (lane.done) {
-            QString line = QLocale().toString(result.totalMs / 1000.0, 'f', 1) + QLatin1Char('s');
-            if (same)
-                line += MainWindowPage::tr(" · same");
-            footer->setText(line);
-        }
-        footer->setVisible(lane.done);
-    }
-
-    QString laneId;
-    CardFrame *frame;
-    QLabel *notice;
-    QLabel *missing;
-    QLabel *strip;
-    QPlainTextEdit *text;
-    QProgressBar *progress;
-    QLabel *footer;
-    QToolButton *up;
-    QToolButton *down;
-    bool showing = false; // the card itself is writing the text, not the user
-};
 
 // The widget holding the cards inside their scroll area. Side by side, the cards take the height
 // they are given and scroll their own text; wrapped labels must not make the row taller than the
@@ -387,7 +118,8 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_column->setContentsMargins(kMargin, 6, kMargin, kMargin);
     m_column->setSpacing(kSectionSpacing);
     m_column->setTextScale(textScale());
-    m_column->setPart(ColumnLayout::Choices, buildChoices());
+    m_choices = new ChoicesBar(controller, column);
+    m_column->setPart(ColumnLayout::Choices, m_choices);
 
     m_inputArea = new QWidget(column);
     m_inputArea->setObjectName(QStringLiteral("inputArea"));
@@ -401,16 +133,16 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_inputRow->addWidget(inputColumn, 1);
     m_inputLabel = new QLabel(inputColumn);
     setRole(m_inputLabel, role::kSecondary);
-    m_input = new InputField(inputColumn);
+    m_input = new ComposingTextEdit(inputColumn);
     m_input->setObjectName(QStringLiteral("inputField"));
-    scaleFont(m_input, kInputPointSize);
-    m_input->setTabChangesFocus(true);
-    m_input->onEdited = [this] {
+    page::scaleFont(m_input, kInputPointSize);
+    const auto edited = [this] {
         if (m_updatingInput || !m_controller)
             return;
         m_controller->setInput(m_input->toPlainText(), m_input->composing());
     };
-    connect(m_input, &QPlainTextEdit::textChanged, this, [this] { m_input->onEdited(); });
+    m_input->onComposition = [edited](bool) { edited(); };
+    connect(m_input, &QPlainTextEdit::textChanged, this, edited);
     inputLayout->addWidget(m_inputLabel);
     inputLayout->addWidget(m_input, 1);
     m_column->setPart(ColumnLayout::Input, m_inputArea);
@@ -479,7 +211,19 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(buildBanner());
+    m_banner = new UpdateBanner(kMargin, this);
+    connect(m_banner, &UpdateBanner::openFailed, this, [this] {
+        m_localStatus = tr("Could not open the link.");
+        refreshStatus();
+        const QString notice = m_localStatus;
+        QTimer::singleShot(kLinkNoticeTime, this, [this, notice] {
+            if (m_localStatus == notice) {
+                m_localStatus.clear();
+                refreshStatus();
+            }
+        });
+    });
+    page->addWidget(m_banner);
     page->addWidget(buildTitleRow());
     page->addWidget(m_scroll, 1);
 
@@ -519,14 +263,14 @@ QWidget *MainWindowPage::buildTitleRow()
     layout->addWidget(m_productName);
     layout->addStretch();
 
-    m_pin = iconButton(Glyph::Pin, row);
+    m_pin = page::iconButton(Glyph::Pin, row);
     m_pin->setObjectName(QStringLiteral("pinButton"));
     m_pin->setCheckable(true);
     connect(m_pin, &QToolButton::clicked, this, &MainWindowPage::flipAlwaysOnTop);
-    m_settings = iconButton(Glyph::Gear, row);
+    m_settings = page::iconButton(Glyph::Gear, row);
     m_settings->setObjectName(QStringLiteral("settingsButton"));
     connect(m_settings, &QToolButton::clicked, this, &MainWindowPage::settingsRequested);
-    m_quit = iconButton(Glyph::Power, row);
+    m_quit = page::iconButton(Glyph::Power, row);
     m_quit->setObjectName(QStringLiteral("quitButton"));
     connect(m_quit, &QToolButton::clicked, this, &MainWindowPage::quitRequested);
     layout->setSpacing(2);
@@ -536,171 +280,14 @@ QWidget *MainWindowPage::buildTitleRow()
     return row;
 }
 
-QWidget *MainWindowPage::buildBanner()
-{
-    m_banner = new QFrame;
-    m_banner->setObjectName(QStringLiteral("updateBanner"));
-    setRole(m_banner, role::kBox);
-    auto *layout = new QHBoxLayout(m_banner);
-    layout->setContentsMargins(kMargin, 6, kMargin, 6);
-    m_bannerText = new QLabel(m_banner);
-    m_bannerText->setWordWrap(true);
-    m_bannerDownload = new QPushButton(m_banner);
-    setRole(m_bannerDownload, role::kFilled);
-    m_bannerLater = new QPushButton(m_banner);
-    setRole(m_bannerLater, role::kText);
-    layout->addWidget(m_bannerText, 1);
-    layout->addWidget(m_bannerDownload);
-    layout->addWidget(m_bannerLater);
-    connect(m_bannerDownload, &QPushButton::clicked, this, [this] {
-        if (!QDesktopServices::openUrl(QUrl(m_updateLink))) {
-            m_localStatus = tr("Could not open the link.");
-            refreshStatus();
-            const QString notice = m_localStatus;
-            QTimer::singleShot(kLinkNoticeTime, this, [this, notice] {
-                if (m_localStatus == notice) {
-                    m_localStatus.clear();
-                    refreshStatus();
-                }
-            });
-        }
-    });
-    connect(m_bannerLater, &QPushButton::clicked, this, [this] {
-        m_updateVersion.clear();
-        m_banner->hide();
-    });
-    m_banner->hide();
-    return m_banner;
-}
-
 void MainWindowPage::showUpdate(const QString &version, const QUrl &link)
 {
-    m_updateVersion = version;
-    m_updateLink = link.toString();
-    m_bannerText->setText(l10n::msg::versionAvailable(version));
-    m_banner->show();
+    m_banner->showUpdate(version, link);
     // The banner takes room from the content; the window may need to grow for it.
     QTimer::singleShot(0, this, &MainWindowPage::checkGrowth);
 }
 
 MainWindowPage::~MainWindowPage() { qApp->removeEventFilter(this); }
-
-QWidget *MainWindowPage::buildChoices()
-{
-    auto *box = new QWidget;
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    m_languageHeading = new QLabel(box);
-    setRole(m_languageHeading, role::kSecondary);
-    layout->addWidget(m_languageHeading);
-
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
-    m_chipRow = new QHBoxLayout;
-    m_chipRow->setSpacing(6);
-    chips->addLayout(m_chipRow);
-    m_addLanguage = menuButton(box);
-    m_addLanguage->setObjectName(QStringLiteral("addLanguage"));
-    m_addLanguage->setIcon(glyphIcon(Glyph::Plus));
-    QMenu *addMenu = m_addLanguage->menu();
-    connect(addMenu, &QMenu::aboutToShow, this, [this, addMenu] {
-        addMenu->clear();
-        if (!m_controller)
-            return;
-        for (const auto &language : pipeline::outputLanguages()) {
-            if (m_controller->chosenLanguages().contains(language.code))
-                continue;
-            addMenu->addAction(language.nativeName, this, [this, code = language.code] {
-                if (!m_controller)
-                    return;
-                QStringList codes = m_controller->chosenLanguages();
-                codes << code;
-                m_controller->setChosenLanguages(codes);
-                m_controller->setLanguage(code);
-            });
-        }
-    });
-    chips->addWidget(m_addLanguage);
-    chips->addStretch();
-    layout->addLayout(chips);
-
-    // Captions on the first row, buttons on the second, so the pickers line up in any font.
-    auto *pickers = new QGridLayout;
-    m_pickers = pickers;
-    pickers->setHorizontalSpacing(16);
-    pickers->setVerticalSpacing(4);
-    buildTone();
-
-    m_targetLabel = new QLabel(box);
-    setRole(m_targetLabel, role::kSecondary);
-    m_target = menuButton(box);
-    m_target->setObjectName(QStringLiteral("targetPicker"));
-    QMenu *targetMenu = m_target->menu();
-    targetMenu->setMinimumWidth(280);
-    targetMenu->setMaximumWidth(320);
-    connect(targetMenu, &QMenu::aboutToShow, this, [this, targetMenu] {
-        targetMenu->clear();
-        for (OutputTarget target : numberedTargets()) {
-            targetMenu->addAction(glyphIcon(targetGlyph(target)),
-                                  targetLabel(target) + QLatin1Char('\t') + targetHint(target),
-                                  this, [this, target] {
-                                      if (m_controller)
-                                          m_controller->setTarget(target);
-                                  });
-        }
-    });
-
-    m_task = menuButton(box);
-    m_task->setObjectName(QStringLiteral("taskPicker"));
-    QMenu *taskMenu = m_task->menu();
-    connect(taskMenu, &QMenu::aboutToShow, this, [this, taskMenu] {
-        taskMenu->clear();
-        for (WritingTask task : { WritingTask::Rewrite, WritingTask::Compose })
-            taskMenu->addAction(taskLabel(task), this, [this, task] {
-                if (m_controller)
-                    m_controller->setTask(task);
-            });
-    });
-    layout->addLayout(pickers);
-    arrangeChoices(false);
-    return box;
-}
-
-QWidget *MainWindowPage::buildTone()
-{
-    m_toneBox = new QWidget;
-    m_toneBox->setFixedWidth(kToneWidth);
-    auto *layout = new QVBoxLayout(m_toneBox);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    auto *ends = new QHBoxLayout;
-    m_casual = new QLabel(m_toneBox);
-    m_formal = new QLabel(m_toneBox);
-    setRole(m_casual, role::kSecondary);
-    setRole(m_formal, role::kSecondary);
-    ends->addWidget(m_casual);
-    ends->addStretch();
-    ends->addWidget(m_formal);
-    layout->addLayout(ends);
-    m_tone = new QSlider(Qt::Horizontal, m_toneBox);
-    m_tone->setObjectName(QStringLiteral("toneSlider"));
-    m_tone->setPageStep(1);
-    connect(m_tone, &QSlider::valueChanged, this, [this](int value) {
-        if (m_controller && value != m_controller->toneLevel())
-            m_controller->setToneLevel(value);
-    });
-    layout->addWidget(m_tone);
-    m_toneNumbers = new QHBoxLayout;
-    layout->addLayout(m_toneNumbers);
-    m_toneValue = new QLabel(m_toneBox);
-    m_toneValue->setWordWrap(true);
-    // Wrapped at the tone control's own width, not at the narrowest width a layout might try.
-    m_toneValue->setFixedWidth(kToneWidth);
-    setRole(m_toneValue, role::kSecondary);
-    layout->addWidget(m_toneValue);
-    return m_toneBox;
-}
 
 QWidget *MainWindowPage::buildRunRow()
 {
@@ -722,13 +309,13 @@ QWidget *MainWindowPage::buildRunRow()
         if (m_controller)
             m_controller->cancel();
     });
-    m_previous = iconButton(Glyph::Undo, row);
+    m_previous = page::iconButton(Glyph::Undo, row);
     m_previous->setObjectName(QStringLiteral("previousInput"));
     connect(m_previous, &QToolButton::clicked, this, [this] {
         if (m_controller)
             m_controller->stepHistory(-1);
     });
-    m_next = iconButton(Glyph::Redo, row);
+    m_next = page::iconButton(Glyph::Redo, row);
     m_next->setObjectName(QStringLiteral("nextInput"));
     connect(m_next, &QToolButton::clicked, this, [this] {
         if (m_controller)
@@ -773,67 +360,25 @@ QWidget *MainWindowPage::buildActions()
     row->addStretch();
     layout->addLayout(row);
 
-    m_evaluation = new QFrame(box);
-    m_evaluation->setObjectName(QStringLiteral("evaluationBox"));
-    setRole(m_evaluation, role::kBox);
-    m_note = new QPlainTextEdit(m_evaluation);
-    m_note->setObjectName(QStringLiteral("evaluationNote"));
-    scaleFont(m_note, kNotePointSize);
-    m_note->setFixedHeight(kNoteFieldHeight);
-    m_note->setTabChangesFocus(true);
-    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_updatingNote && m_controller)
-            m_controller->setEvaluationNote(m_note->toPlainText());
+    m_evaluation = new EvaluationBox(textScale(), box);
+    connect(m_evaluation, &EvaluationBox::noteEdited, this, [this](const QString &text) {
+        if (m_controller)
+            m_controller->setEvaluationNote(text);
     });
-    m_doNotLogBox = new QWidget(m_evaluation);
-    auto *toggle = new QHBoxLayout(m_doNotLogBox);
-    toggle->setContentsMargins(0, 0, 0, 0);
-    toggle->setSpacing(6);
-    m_doNotLog = new QCheckBox(m_doNotLogBox);
-    m_doNotLog->setObjectName(QStringLiteral("doNotLog"));
-    connect(m_doNotLog, &QCheckBox::clicked, this, [this](bool on) {
+    connect(m_evaluation, &EvaluationBox::doNotLogClicked, this, [this](bool on) {
         if (m_controller && m_controller->doNotLog() != on)
             m_controller->toggleDoNotLog();
     });
-    m_doNotLogHint = new QLabel(QStringLiteral(" ⇧Ctrl+X"), m_doNotLogBox);
-    setRole(m_doNotLogHint, role::kSecondary);
-    toggle->addWidget(m_doNotLog);
-    toggle->addWidget(m_doNotLogHint);
-    toggle->addStretch();
-    m_evaluation->installEventFilter(this);
-    arrangeEvaluation();
     layout->addWidget(m_evaluation);
 
     m_status = new QLabel(box);
     m_status->setObjectName(QStringLiteral("statusLine"));
     setRole(m_status, role::kSecondary);
-    scaleFont(m_status, kStatusPointSize);
+    page::scaleFont(m_status, kStatusPointSize);
     m_status->setWordWrap(true);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_status);
     return box;
-}
-
-void MainWindowPage::arrangeEvaluation()
-{
-    const bool sideBySide = m_evaluation->width() >= kEvaluationSideBySideWidth * textScale();
-    if (m_evaluationLayout && sideBySide == m_evaluationSideBySide)
-        return;
-    m_evaluationSideBySide = sideBySide;
-    delete m_evaluationLayout;
-    if (sideBySide) {
-        auto *layout = new QHBoxLayout(m_evaluation);
-        layout->addWidget(m_note, qRound((1 - kEvaluationToggleShare) * 100));
-        layout->addWidget(m_doNotLogBox, qRound(kEvaluationToggleShare * 100));
-        m_evaluationLayout = layout;
-    } else {
-        auto *layout = new QVBoxLayout(m_evaluation);
-        layout->addWidget(m_note);
-        layout->addWidget(m_doNotLogBox);
-        m_evaluationLayout = layout;
-    }
-    m_evaluationLayout->setContentsMargins(12, 10, 12, 10);
-    m_evaluationLayout->setSpacing(10);
 }
 
 qreal MainWindowPage::textScale() const
@@ -846,12 +391,6 @@ void MainWindowPage::retranslate()
 {
     const QString code = l10n::installedUiLanguage();
     m_productName->setText(l10n::productName(code.isEmpty() ? QStringLiteral("en") : code));
-    m_languageHeading->setText(tr("Output language"));
-    m_addLanguage->setToolTip(tr("Add output language"));
-    m_casual->setText(tr("Casual"));
-    m_formal->setText(tr("Formal"));
-    m_toneBox->setToolTip(tr("Tone"));
-    m_targetLabel->setText(tr("Change target"));
     m_stop->setText(tr("Stop"));
     m_previous->setToolTip(tr("Previous input"));
     m_next->setToolTip(tr("Next input"));
@@ -859,16 +398,9 @@ void MainWindowPage::retranslate()
     m_replace->setText(tr("Replace") + QStringLiteral(" Ctrl+↩"));
     m_copy->setText(tr("Copy only") + QStringLiteral(" ⇧Ctrl+↩"));
     m_refine->setText(tr("Refine this message"));
-    m_note->setPlaceholderText(tr("Evaluation note") + QStringLiteral(" ⇧Ctrl+N"));
-    m_doNotLog->setText(tr("Don't log"));
-    m_doNotLogBox->setToolTip(tr("Do not save this request to the usage log"));
     m_pin->setToolTip(tr("Always on Top") + QStringLiteral("  Ctrl+Shift+P"));
     m_settings->setToolTip(tr("Settings") + QStringLiteral("  Ctrl+,"));
     m_quit->setToolTip(tr("Quit") + QStringLiteral("  Ctrl+W"));
-    m_bannerDownload->setText(tr("Download"));
-    m_bannerLater->setText(tr("Later"));
-    if (!m_updateVersion.isEmpty())
-        m_bannerText->setText(l10n::msg::versionAvailable(m_updateVersion));
     for (ResultCard *card : m_cards)
         card->retranslate();
     m_shownRevision = -1;
@@ -899,21 +431,15 @@ void MainWindowPage::refresh()
     m_input->setPlaceholderText(compose ? tr("Describe what to write. For a received message, add "
                                              "a reply instruction in the intent field.")
                                         : tr("Enter text to translate or rewrite"));
-    if (m_note->toPlainText() != controller.evaluationNote()) {
-        m_updatingNote = true;
-        m_note->setPlainText(controller.evaluationNote());
-        m_updatingNote = false;
-    }
-    m_doNotLog->setChecked(controller.doNotLog());
+    m_evaluation->setNote(controller.evaluationNote());
+    m_evaluation->doNotLog()->setChecked(controller.doNotLog());
     m_pin->setChecked(controller.alwaysOnTop());
     // Until a settings screen is attached, the gear would do nothing.
     m_settings->setEnabled(
         isSignalConnected(QMetaMethod::fromSignal(&MainWindowPage::settingsRequested)));
     m_replace->setVisible(!compose);
     m_refine->setVisible(compose);
-    refreshChips();
-    refreshTone();
-    refreshPickers();
+    m_choices->refresh();
     refreshRunRow();
     QStringList lanes;
     for (const LaneResult &lane : controller.laneResults())
@@ -924,109 +450,6 @@ void MainWindowPage::refresh()
         for (const QString &lane : lanes)
             updateCard(lane);
     refreshStatus();
-}
-
-void MainWindowPage::refreshChips()
-{
-    const QStringList &codes = m_controller->chosenLanguages();
-    if (codes != m_chipCodes) {
-        qDeleteAll(m_chips);
-        m_chips.clear();
-        m_chipCodes = codes;
-        for (const QString &code : codes) {
-            auto *chip = new QPushButton(this);
-            chip->setCheckable(true);
-            chip->setFocusPolicy(Qt::NoFocus);
-            setRole(chip, role::kChip);
-            connect(chip, &QPushButton::clicked, this, [this, code] {
-                if (m_controller)
-                    m_controller->setLanguage(code);
-                refreshChips();
-            });
-            // English is always offered, so it alone cannot be removed.
-            if (code != QLatin1String("en")) {
-                auto *remove = new QToolButton(chip);
-                remove->setObjectName(QStringLiteral("removeLanguage"));
-                remove->setText(QStringLiteral("×"));
-                remove->setAutoRaise(true);
-                remove->setFocusPolicy(Qt::NoFocus);
-                remove->setStyleSheet(QStringLiteral(
-                    "QToolButton { border: none; background: transparent; padding: 0px; }"));
-                chip->setStyleSheet(QStringLiteral("QPushButton { padding-right: 26px; }"));
-                auto *inside = new QHBoxLayout(chip);
-                inside->setContentsMargins(0, 0, 6, 0);
-                // Aligned rather than pushed by a stretch, so the chip keeps its natural width.
-                inside->addWidget(remove, 0, Qt::AlignRight | Qt::AlignVCenter);
-                connect(remove, &QToolButton::clicked, this, [this, code] {
-                    // Queued: the chip holding this button goes away.
-                    QMetaObject::invokeMethod(this, [this, code] { removeLanguage(code); },
-                                              Qt::QueuedConnection);
-                });
-            }
-            m_chipRow->addWidget(chip);
-            m_chips << chip;
-        }
-    }
-    for (qsizetype i = 0; i < codes.size(); ++i) {
-        const auto language = pipeline::languageByCode(codes[i]);
-        m_chips[i]->setText(language.nativeName + QStringLiteral("  Ctrl+%1").arg(i + 1));
-        m_chips[i]->setChecked(codes[i] == m_controller->language().code);
-    }
-}
-
-void MainWindowPage::removeLanguage(const QString &code)
-{
-    if (!m_controller)
-        return;
-    if (m_controller->language().code == code)
-        m_controller->setLanguage(QStringLiteral("en"));
-    QStringList codes = m_controller->chosenLanguages();
-    codes.removeAll(code);
-    m_controller->setChosenLanguages(codes);
-}
-
-void MainWindowPage::refreshTone()
-{
-    const auto &language = m_controller->language();
-    const QStringList descriptions = toneDescriptions(language);
-    const int levels = int(descriptions.size());
-    const int level = std::clamp(m_controller->toneLevel(), 1, levels);
-    {
-        const QSignalBlocker blocker(m_tone);
-        m_tone->setRange(1, levels);
-        m_tone->setValue(level);
-    }
-    m_toneValue->setText(QString::number(level) + QStringLiteral(": ") + descriptions[level - 1]);
-    while (QLayoutItem *item = m_toneNumbers->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 1; i <= levels; ++i) {
-        auto *number = new QLabel(QString::number(i), m_toneBox);
-        number->setToolTip(descriptions[i - 1]);
-        if (i != level)
-            setRole(number, role::kSecondary);
-        QFont font = number->font();
-        font.setBold(i == level);
-        number->setFont(font);
-        if (i > 1)
-            m_toneNumbers->addStretch();
-        m_toneNumbers->addWidget(number);
-    }
-    m_tone->setToolTip(descriptions[level - 1] + QStringLiteral("\nAlt+1-%1").arg(levels));
-}
-
-void MainWindowPage::refreshPickers()
-{
-    const OutputTarget target = m_controller->target();
-    m_target->setIcon(glyphIcon(targetGlyph(target)));
-    m_target->setText(targetLabel(target) + QStringLiteral("  ") + targetHint(target)
-                      + QStringLiteral("  ▾"));
-    m_target->setToolTip(target == OutputTarget::Speaking
-                             ? tr("Text to read aloud in meetings and presentations")
-                             : tr("Change target"));
-    m_task->setText(taskLabel(m_controller->task()) + QStringLiteral("  Ctrl+Shift+E  ▾"));
-    m_task->setEnabled(!m_controller->composing() && !m_controller->writingToolsOpen());
 }
 
 void MainWindowPage::refreshRunRow()
@@ -1118,34 +541,6 @@ void MainWindowPage::rebuildResults()
     arrangeCards();
     for (const LaneResult &lane : lanes)
         updateCard(lane.laneId);
-}
-
-void MainWindowPage::arrangeChoices(bool stacked)
-{
-    if (m_pickers->count() > 0 && stacked == m_choicesStacked)
-        return;
-    m_choicesStacked = stacked;
-    while (QLayoutItem *item = m_pickers->takeAt(0))
-        delete item;
-    for (int i = 0; i < 4; ++i) {
-        m_pickers->setColumnStretch(i, 0);
-        m_pickers->setRowStretch(i, 0);
-    }
-    if (stacked) {
-        // A narrow window: the pickers go under the tone instead of clipping.
-        m_pickers->addWidget(m_toneBox, 0, 0, 1, 3, Qt::AlignLeft | Qt::AlignTop);
-        m_pickers->addWidget(m_targetLabel, 1, 0);
-        m_pickers->addWidget(m_target, 2, 0);
-        m_pickers->addWidget(m_task, 2, 1);
-        m_pickers->setColumnStretch(2, 1);
-    } else {
-        m_pickers->addWidget(m_toneBox, 0, 0, 3, 1, Qt::AlignTop);
-        m_pickers->addWidget(m_targetLabel, 0, 1);
-        m_pickers->addWidget(m_target, 1, 1);
-        m_pickers->addWidget(m_task, 1, 2);
-        m_pickers->setColumnStretch(3, 1);
-        m_pickers->setRowStretch(2, 1);
-    }
 }
 
 int MainWindowPage::contentWidth() const
@@ -1405,16 +800,11 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_scroll) {
         arrangeCards();
     } else if (event->type() == QEvent::Resize && watched == m_scroll->viewport()) {
-        const int spacing = m_pickers->horizontalSpacing();
-        const int inOneRow = kToneWidth + spacing + m_target->sizeHint().width() + spacing
-            + m_task->sizeHint().width();
-        arrangeChoices(contentWidth() < inOneRow);
+        m_choices->fitWidth(contentWidth());
         placeNotesPanel();
     } else if (event->type() == QEvent::LayoutRequest && m_tools
                && watched == m_tools->notesPanel()) {
         fitInputToNotes();
-    } else if (event->type() == QEvent::Resize && watched == m_evaluation) {
-        arrangeEvaluation();
     } else if (event->type() == QEvent::MouseButtonPress) {
         for (ResultCard *card : m_cards)
             if (watched == card->frame || watched == card->text->viewport())
@@ -1427,86 +817,22 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-bool MainWindowPage::handleKey(QKeyEvent *event)
-{
-    if (!m_controller)
-        return false;
-    auto &controller = *m_controller;
-    const auto mods = event->modifiers()
-        & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    const int key = event->key();
-    const int digit = digitOf(key);
-    const bool composing = m_input->composing() || controller.composing();
+} // namespace velkarion::ui
 
-    if (mods == Qt::ControlModifier && key == Qt::Key_R) {
-        if (!composing)
-            controller.run();
-        return true;
-    }
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
-        apply(mods == Qt::ControlModifier);
-        return true;
-    }
-    if (mods == Qt::ControlModifier && key == Qt::Key_W) {
-        Q_EMIT quitRequested();
-        return true;
-    }
-    if (mods == Qt::ControlModifier && key == Qt::Key_Comma) {
-        Q_EMIT settingsRequested();
-        return true;
-    }
-    if (mods == Qt::NoModifier && key == Qt::Key_Escape) {
-        if (!composing) {
-            controller.finish(QStringLiteral("close"));
-            Q_EMIT hideRequested();
-        }
-        return true;
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_P) {
-        flipAlwaysOnTop();
-        return true;
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_N) {
-        m_note->setFocus(Qt::ShortcutFocusReason);
-        return true;
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_X) {
-        controller.toggleDoNotLog();
-        return true;
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_E) {
-        if (!composing && !controller.writingToolsOpen())
-            controller.setTask(controller.task() == WritingTask::Rewrite ? WritingTask::Compose
-                                                                         : WritingTask::Rewrite);
-        return true;
-    }
-    if (mods == (Qt::ControlModifier | Qt::ShiftModifier)
-        && (key == Qt::Key_BracketLeft || key == Qt::Key_BraceLeft || key == Qt::Key_BracketRight
-            || key == Qt::Key_BraceRight)) {
-        const bool up = key == Qt::Key_BracketRight || key == Qt::Key_BraceRight;
-        const int levels = int(pipeline::toneScale(controller.language()).size());
-        const int level = controller.toneLevel() + (up ? 1 : -1);
-        if (level >= 1 && level <= levels)
-            controller.setToneLevel(level);
-        return true;
-    }
-    if (digit > 0 && mods == Qt::ControlModifier) {
-        if (digit <= controller.chosenLanguages().size())
-            controller.setLanguage(controller.chosenLanguages().at(digit - 1));
-        return true;
-    }
-    if (digit > 0 && mods == Qt::AltModifier) {
-        if (digit <= pipeline::toneScale(controller.language()).size())
-            controller.setToneLevel(digit);
-        return true;
-    }
-    if (digit > 0 && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-        if (digit <= numberedTargets().size())
-            controller.setTarget(numberedTargets().at(digit - 1));
-        return true;
-    }
-    return false;
-}
+namespace velkarion::ui {
+
+QWidget *MainWindowPage::updateBanner() const { return m_banner; }
+QPlainTextEdit *MainWindowPage::noteField() const { return m_evaluation->note(); }
+QCheckBox *MainWindowPage::doNotLogToggle() const { return m_evaluation->doNotLog(); }
+bool MainWindowPage::evaluationSideBySide() const { return m_evaluation->sideBySide(); }
+
+} // namespace velkarion::ui
+
+namespace velkarion::ui {
+
+QList<QPushButton *> MainWindowPage::languageChips() const { return m_choices->languageChips(); }
+QSlider *MainWindowPage::toneSlider() const { return m_choices->toneSlider(); }
+QPushButton *MainWindowPage::targetButton() const { return m_choices->targetButton(); }
+QPushButton *MainWindowPage::taskButton() const { return m_choices->taskButton(); }
 
 } // namespace velkarion::ui

@@ -29,8 +29,11 @@ namespace velkarion::ui {
 
 class CardFrame;
 class ColumnLayout;
-class InputField;
+class ComposingTextEdit;
 class ResultCard;
+class ChoicesBar;
+class EvaluationBox;
+class UpdateBanner;
 class WritingToolsPanel;
 
 // The working screen: update banner, title row, output choices, the input, the run row, one card
@@ -47,11 +50,8 @@ public:
     static constexpr int kSideBySideSpacing = 10;
     static constexpr int kStackedCardHeight = 280;
     static constexpr int kStackedSpacing = 12;
-    static constexpr int kToneWidth = 220;
-    static constexpr int kEvaluationSideBySideWidth = 640;
     // The most height the input area takes on for the notes panel beside it.
     static constexpr int kNotesBesideMaxHeight = 460;
-    static constexpr qreal kEvaluationToggleShare = 0.46;
 
     // `supervisor` may be null (no server status then); both must outlive the page or be
     // destroyed with it.
@@ -70,15 +70,15 @@ public:
     qreal textScale() const;
 
     QPlainTextEdit *inputField() const;
-    QWidget *updateBanner() const { return m_banner; }
+    QWidget *updateBanner() const;
     QToolButton *pinButton() const { return m_pin; }
     QToolButton *settingsButton() const { return m_settings; }
     QToolButton *quitButton() const { return m_quit; }
     QPushButton *replaceButton() const { return m_replace; }
     QPushButton *refineButton() const { return m_refine; }
-    QPlainTextEdit *noteField() const { return m_note; }
-    QCheckBox *doNotLogToggle() const { return m_doNotLog; }
-    bool evaluationSideBySide() const { return m_evaluationSideBySide; }
+    QPlainTextEdit *noteField() const;
+    QCheckBox *doNotLogToggle() const;
+    bool evaluationSideBySide() const;
     QWidget *inputArea() const { return m_inputArea; }
     QWidget *resultsArea() const { return m_resultsArea; }
     WritingToolsPanel *writingTools() const { return m_tools; }
@@ -91,10 +91,10 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     QToolButton *previousButton() const { return m_previous; }
     QToolButton *nextButton() const { return m_next; }
-    QList<QPushButton *> languageChips() const { return m_chips; }
-    QSlider *toneSlider() const { return m_tone; }
-    QPushButton *targetButton() const { return m_target; }
-    QPushButton *taskButton() const { return m_task; }
+    QList<QPushButton *> languageChips() const;
+    QSlider *toneSlider() const;
+    QPushButton *targetButton() const;
+    QPushButton *taskButton() const;
     // The cards in lane order; empty while the placeholder shows.
     QList<CardFrame *> cards() const;
     QString cardText(int index) const;
@@ -124,19 +124,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildChoices();
-    QWidget *buildTone();
     QWidget *buildTitleRow();
-    QWidget *buildBanner();
     QWidget *buildRunRow();
     QWidget *buildActions();
     void retranslate();
 
     void refresh();
-    void refreshChips();
-    void removeLanguage(const QString &code);
-    void refreshTone();
-    void refreshPickers();
     void refreshRunRow();
     void refreshStatus();
     void refreshServerStatus();
@@ -150,10 +143,8 @@ private:
     void apply(bool pasteBack);
     void rate(const QString &laneId, const QString &rating);
     void flipAlwaysOnTop();
-    void arrangeEvaluation();
     void placeNotesPanel();
     void fitInputToNotes();
-    void arrangeChoices(bool stacked);
     void checkGrowth();
     bool pasteBackEligible() const;
     bool handleKey(QKeyEvent *event);
@@ -164,34 +155,14 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     ColumnLayout *m_column = nullptr;
-    QWidget *m_banner = nullptr;
-    QLabel *m_bannerText = nullptr;
-    QPushButton *m_bannerDownload = nullptr;
-    QPushButton *m_bannerLater = nullptr;
-    QString m_updateVersion;
-    QString m_updateLink;
+    UpdateBanner *m_banner = nullptr;
     QToolButton *m_pin = nullptr;
     QToolButton *m_settings = nullptr;
     QToolButton *m_quit = nullptr;
     QLabel *m_productName = nullptr;
-    QLabel *m_languageHeading = nullptr;
-    QBoxLayout *m_chipRow = nullptr;
-    QList<QPushButton *> m_chips;
-    QStringList m_chipCodes;
-    QPushButton *m_addLanguage = nullptr;
-    QWidget *m_toneBox = nullptr;
-    QLabel *m_casual = nullptr;
-    QLabel *m_formal = nullptr;
-    QSlider *m_tone = nullptr;
-    QLabel *m_toneValue = nullptr;
-    QBoxLayout *m_toneNumbers = nullptr;
-    QGridLayout *m_pickers = nullptr;
-    bool m_choicesStacked = false;
-    QLabel *m_targetLabel = nullptr;
-    QPushButton *m_target = nullptr;
-    QPushButton *m_task = nullptr;
+    ChoicesBar *m_choices = nullptr;
     QLabel *m_inputLabel = nullptr;
-    InputField *m_input = nullptr;
+    ComposingTextEdit *m_input = nullptr;
     QWidget *m_inputArea = nullptr;
     QBoxLayout *m_inputRow = nullptr;
     WritingToolsPanel *m_tools = nullptr;
@@ -213,12 +184,7 @@ private:
     QPushButton *m_replace = nullptr;
     QPushButton *m_copy = nullptr;
     QPushButton *m_refine = nullptr;
-    QFrame *m_evaluation = nullptr;
-    QBoxLayout *m_evaluationLayout = nullptr;
-    QPlainTextEdit *m_note = nullptr;
-    QCheckBox *m_doNotLog = nullptr;
-    QLabel *m_doNotLogHint = nullptr;
-    QWidget *m_doNotLogBox = nullptr;
+    EvaluationBox *m_evaluation = nullptr;
     QLabel *m_status = nullptr;
 
     int m_shownRevision = -1;
@@ -228,9 +194,7 @@ private:
     QString m_localStatus;
     QString m_shownControllerStatus;
     bool m_sideBySide = false;
-    bool m_evaluationSideBySide = false;
     bool m_growCheckPending = true;
-    bool m_updatingNote = false;
     bool m_updatingInput = false;
 };
 

@@ -43,6 +43,8 @@ public:
     ~StorageDialog() override;
 
     bool isBusy() const { return m_busy; }
+    // The storage summary has answered (or failed).
+    bool isLoaded() const { return !m_summaryPending; }
     QPushButton *removeButton() const { return m_remove; }
     // The confirmation, while it is open.
     QWidget *confirmation() const;

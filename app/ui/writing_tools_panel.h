@@ -28,7 +28,7 @@ class WorkspaceController;
 namespace velkarion::ui {
 
 class CardFrame;
-class PanelTextEdit;
+class ComposingTextEdit;
 
 // The writing tools of the input field: a toolbar for under the input (mark a term, add context)
 // and the notes panel (editing request, terms and notes, undo, restore or redo, clear all). Owns
@@ -92,6 +92,7 @@ protected:
 private:
     void buildToolbar();
     void buildNotesPanel();
+    QWidget *buildRequestSection();
     void retranslate();
     void redrawIcons();
 
@@ -153,7 +154,7 @@ private:
     QLabel *m_requestOptional = nullptr;
     QLabel *m_draft = nullptr;
     QPushButton *m_startAgain = nullptr;
-    PanelTextEdit *m_request = nullptr;
+    ComposingTextEdit *m_request = nullptr;
     QPushButton *m_clearRequest = nullptr;
     QScrollArea *m_requestScroll = nullptr;
     QLabel *m_header = nullptr;
@@ -165,7 +166,7 @@ private:
     QLabel *m_pending = nullptr;
     QPushButton *m_clearAll = nullptr;
     // Widgets of the current list, replaced by every rebuild.
-    QPointer<PanelTextEdit> m_meaningEditor;
+    QPointer<ComposingTextEdit> m_meaningEditor;
     QPointer<QPushButton> m_doneEditing;
     QPointer<QPushButton> m_linkButton;
 

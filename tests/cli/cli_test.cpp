@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 
 using namespace velkarion;
@@ -588,3 +592,110 @@ TEST_F(CliTest, TimeoutCancelsTheRequest)
 }
 
 } // namespace
+
+TEST_F(CliTest, RunsStartedTogetherShareOneServerWithTheConfiguredLayers)
+{
+    // Loading takes long enough for every run to find the server still loading.
+    writeScript({ { "load_ms", 1500 },
+        { "responses", core::Json::array({ { { "chunks", { "Hello ", "world." } } } }) } });
+    QProcess runs[3];
+    for (QProcess &process : runs) {
+        start(process, { QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+        process.closeWriteChannel();
+    }
+    for (QProcess &process : runs) {
+        ASSERT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray("Hello world.\n"));
+    }
+
+    // One server start in all the server logs, with the configured layers, on the lane's port;
+    // it answered every run.
+    QByteArray starts;
+    const QDir logs(path("logs"));
+    for (const QString &log : logs.entryList({ QStringLiteral("*.server.log") })) {
+        for (const QByteArray &line : readFile(logs.filePath(log)).split('\n'))
+            if (line.startsWith("fake-llama-server args:"))
+                starts += line + '\n';
+    }
+    EXPECT_EQ(starts.count("fake-llama-server args:"), 1) << starts.toStdString();
+    EXPECT_TRUE(starts.contains(" -ngl 99 ")) << starts.toStdString();
+    EXPECT_TRUE(starts.contains(" --port " + QByteArray::number(port) + " ")) << starts.toStdString();
+    EXPECT_EQ(readFile(path("requests.log")).count("/v1/chat/completions"), 3);
+}
+
+TEST_F(CliTest, HostileConfigurationFilesExitWithThreeAndStayAsTheyAre)
+{
+    const QString config = path("config.json");
+    const QString gone = path("gone.json");
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant;
+        const char *shown;
+    } cases[] = {
+        { "deep nesting", [&] { writeFile(config, "{\"hotkey\": " + QByteArray(100'000, '[') + "}"); },
+            "config.json is not valid JSON" },
+        { "fifo", [&] { ::mkfifo(QFile::encodeName(config).constData(), 0600); }, "not a regular file" },
+        { "link to /dev/zero", [&] { QFile::link(QStringLiteral("/dev/zero"), config); }, "not a regular file" },
+        { "dangling link", [&] { QFile::link(gone, config); }, "does not exist" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(config);
+        c.plant();
+        const QFileInfo before(config);
+        const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_TRUE(result.err.contains(c.shown)) << result.err.toStdString();
+        EXPECT_TRUE(result.out.isEmpty());
+        const QFileInfo after(config);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.symLinkTarget(), before.symLinkTarget());
+        EXPECT_FALSE(QFileInfo::exists(gone));
+    }
+    QFile::remove(config);
+}
+
+TEST_F(CliTest, APreferencesFifoIsNotWaitedOn)
+{
+    QFile::remove(path("preferences.json"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("preferences.json")).constData(), 0600), 0);
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    QFile::remove(path("preferences.json"));
+    writeFile(path("preferences.json"), preferences);
+}
+
+TEST_F(CliTest, OnATerminalControlCharactersAreShownNotObeyed)
+{
+    // A model answer that would retitle and clear the terminal and reverse what follows.
+    const std::string hostile = "Hi\x1b]0;owned\x07 there\x1b[2J\xe2\x80\xae" "desrever\r!";
+    writeScript({ { "responses", core::Json::array({ { { "chunks", { hostile } } } }) } });
+
+    const CliRun piped = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    EXPECT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    EXPECT_TRUE(piped.out.contains("\x1b]0;owned\x07")) << piped.out.toStdString();
+
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    QProcess process;
+    process.setChildProcessModifier([slave] { ::dup2(slave, STDOUT_FILENO); });
+    start(process, { QStringLiteral("rewrite"), QStringLiteral("hello") });
+    process.closeWriteChannel();
+    ::close(slave);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+        shown.append(buffer, got);
+    ::close(master);
+    ASSERT_TRUE(process.waitForFinished(kWaitMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_FALSE(shown.contains('\x1b')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains('\x07')) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("\xe2\x80\xae")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("Hi\xe2\x90\x9b]0;owned\xe2\x90\x87 there\xe2\x90\x9b[2J<U+202E>desrever\xe2\x90\x8d!"))
+        << shown.toStdString();
+}

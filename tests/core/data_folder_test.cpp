@@ -175,3 +175,33 @@ TEST_F(DataFolderTest, QuickSuccessiveWritesLandInOrder)
     runTask(std::move(second));
     EXPECT_EQ(readFile(folder.preferencesPath()), QByteArray("{\n  \"theme_mode\": \"light\"\n}"));
 }
+
+TEST_F(DataFolderTest, WritesGoThroughSymbolicLinksToTheirTarget)
+{
+    // preferences.json -> link -> dotfiles/prefs.json, with a relative hop on the way.
+    QTemporaryDir dotfiles;
+    const QString real = dotfiles.filePath(QStringLiteral("prefs.json"));
+    writeFile(real, "{}");
+    ASSERT_TRUE(QFile::link(real, dotfiles.filePath(QStringLiteral("hop"))));
+    ASSERT_TRUE(QFile::link(dotfiles.filePath(QStringLiteral("hop")), folder.preferencesPath()));
+
+    Json map = folder.readPreferences();
+    map["last.lang"] = "de";
+    runTask(folder.writePreferences(map));
+
+    EXPECT_EQ(readFile(real), QByteArray("{\n  \"last.lang\": \"de\"\n}"));
+    EXPECT_TRUE(QFileInfo(folder.preferencesPath()).isSymLink());
+    EXPECT_TRUE(QFileInfo(dotfiles.filePath(QStringLiteral("hop"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(real + QStringLiteral(".tmp")));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("preferences.json")});
+}
+
+TEST_F(DataFolderTest, ALinkToNothingIsAnErrorNotAMissingFile)
+{
+    const QString gone = temp.filePath(QStringLiteral("gone.json"));
+    ASSERT_TRUE(QFile::link(gone, folder.preferencesPath()));
+    EXPECT_THROW(folder.readPreferences(), IoError);
+    EXPECT_THROW(runTask(folder.writePreferences(Json::object())), IoError);
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(QFileInfo(folder.preferencesPath()).symLinkTarget(), gone);
+}

@@ -46,6 +46,31 @@ TEST(JsonFile, DecodeReportsWhereTheTextBreaks)
     EXPECT_TRUE(decodeJson("[1]")->is_array());
 }
 
+TEST(JsonFile, NestingBeyondTheLimitIsMalformedWhateverTheBrackets)
+{
+    const auto nested = [](int depth, const char *open, const char *inner, const char *close) {
+        QByteArray text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_TRUE(decodeJson(nested(kJsonDepthLimit, "[", "1", "]")));
+    EXPECT_TRUE(decodeJson(nested(kJsonDepthLimit, "{\"a\":", "1", "}")));
+    std::size_t at = 0;
+    EXPECT_FALSE(decodeJson(nested(kJsonDepthLimit + 1, "[", "1", "]"), &at));
+    EXPECT_EQ(at, std::size_t(kJsonDepthLimit + 1));
+    EXPECT_FALSE(decodeJson(nested(kJsonDepthLimit + 1, "{\"a\":", "1", "}")));
+    // Deep enough to overflow any stack that recursed over it, and left unclosed.
+    EXPECT_FALSE(decodeJson(QByteArray(1'000'000, '[')));
+    // Brackets inside strings, escaped quotes included, are text.
+    const QByteArray brackets = "[\"\\\"" + QByteArray(1000, '[') + "\"]";
+    ASSERT_TRUE(decodeJson(brackets));
+    EXPECT_EQ(decodeJson(brackets)->at(0).get<std::string>().size(), 1001u);
+}
+
 TEST(TimeFormat, UtcHasMillisecondsAndMicrosecondsOnlyWhenNonZero)
 {
     const Micros base{seconds(1765872612)}; // 2025-12-16T08:10:12Z

@@ -71,6 +71,31 @@ QString label(const TsMessage &message)
                                      : message.source + QStringLiteral(" [") + message.comment + u']';
 }
 
+QString leadingSpace(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(n).isSpace())
+        ++n;
+    return text.left(n);
+}
+
+QString trailingSpace(const QString &text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text.at(text.size() - 1 - n).isSpace())
+        ++n;
+    return text.right(n);
+}
+
+// A full-width colon or comma (Chinese "：") carries its own space.
+bool endsInFullWidthPunctuation(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const char16_t last = text.back().unicode();
+    return (last >= 0x3000 && last <= 0x303F) || (last >= 0xFF00 && last <= 0xFF65);
+}
+
 QStringList placeholders(const QString &text)
 {
     static const QRegularExpression marker(QStringLiteral("%\\d"));
@@ -211,6 +236,12 @@ TEST(Catalog, EveryLanguageHoldsEveryMessageFinished)
                 << "empty: " << label(message).toStdString();
             EXPECT_EQ(placeholders(message.translation), placeholders(reference.source))
                 << label(message).toStdString();
+            // A translation glued to what follows it ("용어:" + term) reads as one word.
+            EXPECT_EQ(leadingSpace(message.translation), leadingSpace(reference.source))
+                << "leading whitespace: " << label(message).toStdString();
+            if (!endsInFullWidthPunctuation(message.translation))
+                EXPECT_EQ(trailingSpace(message.translation), trailingSpace(reference.source))
+                    << "trailing whitespace: " << label(message).toStdString();
             byId.erase(found);
         }
         for (const auto &[id, message] : byId)

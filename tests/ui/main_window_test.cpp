@@ -9,6 +9,7 @@
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
 #include "ui/column_layout.h"
+#include "ui/evaluation_box.h"
 #include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
@@ -569,7 +570,7 @@ TEST_F(MainWindow, ANarrowWindowStacksThePickersAndTheEvaluationToggle)
     };
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return page->evaluationSideBySide()
-            && std::abs(toggleShare() - MainWindowPage::kEvaluationToggleShare) < 0.03;
+            && std::abs(toggleShare() - EvaluationBox::kToggleShare) < 0.03;
     })) << toggleShare();
     page->resize(560, 700);
     // Nothing is cut off at the right: the pickers move under the tone instead.

@@ -241,8 +241,8 @@ TEST_F(SetupPageTest, CancelPausesAndRetryResumesFromTheKeptBytes)
     server.setPause(20ms);
     const auto page = makePage();
     QSignalSpy completed(page.get(), &SetupPage::completed);
-    QTest::mouseClick(button(*page), Qt::LeftButton);
-    ASSERT_TRUE(page->isBusy());
+    button(*page)->click();
+    ASSERT_TRUE(page->isBusy()) << page->errorText().toStdString();
     EXPECT_EQ(button(*page)->text(), QStringLiteral("Cancel"));
     EXPECT_TRUE(shown(*page, "setupPhraseCard"));
     EXPECT_TRUE(text(*page, "setupPhrase").startsWith(QStringLiteral("“I’m down.” — ")));
@@ -253,7 +253,7 @@ TEST_F(SetupPageTest, CancelPausesAndRetryResumesFromTheKeptBytes)
     EXPECT_EQ(text(*page, "setupPhase"), QStringLiteral("Downloading AI model…"));
     EXPECT_TRUE(text(*page, "setupBytes").contains(QStringLiteral(" GB · ")));
     EXPECT_TRUE(shown(*page, "setupSpeed"));
-    QTest::mouseClick(button(*page), Qt::LeftButton);
+    button(*page)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
     EXPECT_EQ(page->errorText(), QStringLiteral("Download cancelled. Retry to resume."));
     EXPECT_EQ(text(*page, "setupError"), page->errorText());
@@ -265,7 +265,7 @@ TEST_F(SetupPageTest, CancelPausesAndRetryResumesFromTheKeptBytes)
     EXPECT_FALSE(QFileInfo::exists(log.path()));
 
     server.setPause(0ms);
-    QTest::mouseClick(button(*page), Qt::LeftButton);
+    button(*page)->click();
     ASSERT_TRUE(page->isBusy());
     EXPECT_TRUE(page->errorText().isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !completed.isEmpty(); }, 30000));
@@ -286,7 +286,7 @@ TEST_F(SetupPageTest, SilenceTurnsTheSpeedLineToWaitingWithoutAnyReport)
     // faster, so the pause is a minute to the speed meter.
     server.setPause(1500ms);
     const auto page = makePage();
-    QTest::mouseClick(button(*page), Qt::LeftButton);
+    button(*page)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(*page, "setupSpeed"); }, 20000));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("setupSpeed"))->toolTip(),
               QStringLiteral("Estimate for this download. File checking and installation follow."));
@@ -298,12 +298,13 @@ TEST_F(SetupPageTest, SilenceTurnsTheSpeedLineToWaitingWithoutAnyReport)
 TEST_F(SetupPageTest, FailuresAreShownAndLogged)
 {
     // The model is in place; the runtime archive cannot be written: the disk is full.
+    QDir().mkpath(QFileInfo(managedModel()).absolutePath());
     writeFile(managedModel(), QByteArray::fromStdString(model));
     QDir().mkpath(installer->runtimeFolder());
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), installer->archivePath() + QStringLiteral(".partial")));
     {
         const auto page = makePage();
-        QTest::mouseClick(button(*page), Qt::LeftButton);
+        button(*page)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
         EXPECT_EQ(page->errorText(), QStringLiteral("Not enough disk space. Free up space, then retry."));
         EXPECT_EQ(button(*page)->text(), QStringLiteral("Retry"));
@@ -312,7 +313,7 @@ TEST_F(SetupPageTest, FailuresAreShownAndLogged)
 
     server.setFault(FileServer::Fault::Status, 404);
     const auto page = makePage();
-    QTest::mouseClick(button(*page), Qt::LeftButton);
+    button(*page)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
     EXPECT_EQ(page->errorText(), QStringLiteral("Download HTTP 404"));
     EXPECT_TRUE(shown(*page, "setupError"));

@@ -80,9 +80,8 @@ protected:
         hooks.quit = [this] { calls << QStringLiteral("quit"); };
         auto dialog = std::make_unique<StorageDialog>(config, std::move(hooks),
                                                       std::make_unique<ModelStorage>(makeStorage()));
-        QSignalSpy loaded(dialog.get(), &StorageDialog::loaded);
         dialog->show();
-        EXPECT_TRUE(loaded.wait(10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->isLoaded(); }, 10000));
         return dialog;
     }
 

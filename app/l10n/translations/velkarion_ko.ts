@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>Available when the original text field in another app can be verified</source>
-        <translation>다른 앱의 원래 입력란을 확인할 수 있을 때 사용할 수 있어요</translation>
+        <translation>다른 앱의 원래 입력란이 확인되면 사용할 수 있어요</translation>
     </message>
     <message>
         <source>Bring All to Front</source>
@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>Casual</source>
-        <translation>캐주얼</translation>
+        <translation>편하게</translation>
     </message>
     <message>
         <source>Change target</source>
@@ -141,7 +141,7 @@
     </message>
     <message>
         <source>Copied</source>
-        <translation>복사됨</translation>
+        <translation>복사했어요</translation>
     </message>
     <message>
         <source>Copy only</source>
@@ -153,7 +153,7 @@
     </message>
     <message>
         <source>Could not check installed files. Retry setup.</source>
-        <translation>설치된 파일을 확인하지 못했어요. 설정을 다시 시도해 주세요.</translation>
+        <translation>설치된 파일을 확인하지 못했어요. 설치를 다시 시도해 주세요.</translation>
     </message>
     <message>
         <source>Could not load the document.</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>Could not save</source>
-        <translation>저장하지 못함</translation>
+        <translation>저장하지 못했어요</translation>
     </message>
     <message>
         <source>Could not send your feedback. Please try again shortly.</source>
@@ -205,7 +205,7 @@
     </message>
     <message>
         <source>Do not save this request to the usage log</source>
-        <translation>이 요청을 사용 기록에 저장하지 않음</translation>
+        <translation>이 요청은 사용 기록에 저장하지 않아요</translation>
     </message>
     <message>
         <source>Document not found.</source>
@@ -217,7 +217,7 @@
     </message>
     <message>
         <source>Done editing</source>
-        <translation>편집 완료</translation>
+        <translation>수정 완료</translation>
     </message>
     <message>
         <source>Download cancelled. Retry to resume.</source>
@@ -259,7 +259,7 @@ About %1—you can pause and resume anytime.</source>
     </message>
     <message>
         <source>e.g. Less excited, or shorter</source>
-        <translation>예: 덜 들뜬 느낌으로, 또는 더 짧게</translation>
+        <translation>예: 좀 더 차분하게, 또는 더 짧게</translation>
     </message>
     <message>
         <source>Edit</source>
@@ -305,7 +305,7 @@ About %1—you can pause and resume anytime.</source>
     </message>
     <message>
         <source>Excluded app</source>
-        <translation>제외된 앱</translation>
+        <translation>제외된 앱이라 가져오지 않았어요</translation>
     </message>
     <message>
         <source>Exit Full Screen</source>
@@ -345,7 +345,7 @@ About %1—you can pause and resume anytime.</source>
     </message>
     <message>
         <source>Finishing setup…</source>
-        <translation>설정 마무리 중…</translation>
+        <translation>설치 마무리 중…</translation>
     </message>
     <message>
         <source>Formal language for official documents</source>
@@ -353,7 +353,7 @@ About %1—you can pause and resume anytime.</source>
     </message>
     <message>
         <source>Formal</source>
-        <translation>격식</translation>
+        <translation>격식 있게</translation>
     </message>
     <message>
         <source>General</source>
@@ -467,11 +467,11 @@ Downloaded at first launch and run on this device. Full license text follows.</s
     </message>
     <message>
         <source>Model file missing</source>
-        <translation>모델 파일 없음</translation>
+        <translation>모델 파일이 없어요</translation>
     </message>
     <message>
         <source>Model loading timed out</source>
-        <translation>모델 로딩 시간 초과</translation>
+        <translation>모델을 불러오는 시간이 초과됐어요</translation>
     </message>
     <message>
         <source>Model storage</source>
@@ -495,7 +495,7 @@ Downloaded at first launch and run on this device. Full license text follows.</s
     </message>
     <message>
         <source>No explanation yet</source>
-        <translation>아직 설명 없음</translation>
+        <translation>아직 설명이 없어요</translation>
     </message>
     <message>
         <source>No matching licenses.</source>
@@ -531,7 +531,7 @@ Downloaded at first launch and run on this device. Full license text follows.</s
     </message>
     <message>
         <source>Output was cut off; review before use</source>
-        <translation>출력이 중간에 끊겼어요. 사용하기 전에 확인해 주세요</translation>
+        <translation>출력이 중간에 끊겼어요. 사용하기 전에 확인해 주세요.</translation>
     </message>
     <message>
         <source>Paste and Match Style</source>
@@ -709,7 +709,7 @@ About %1.</source>
     </message>
     <message>
         <source>Server file missing</source>
-        <translation>서버 파일 없음</translation>
+        <translation>서버 파일이 없어요</translation>
     </message>
     <message>
         <source>Server %1</source>
@@ -737,7 +737,7 @@ About %1.</source>
     </message>
     <message>
         <source>Show notes</source>
-        <translation>메모 보기</translation>
+        <translation>메모 펼치기</translation>
     </message>
     <message>
         <source>Show Spelling and Grammar</source>
@@ -841,7 +841,7 @@ About %1.</source>
     </message>
     <message>
         <source>The AI model is loading. Startup can take about 30 seconds when the app is opened. Once ready, later requests will be faster.</source>
-        <translation>AI 모델을 불러오는 중이에요. 앱을 열 때 시작하는 데 30초 정도 걸릴 수 있어요. 준비가 끝나면 이후 요청은 더 빨라져요.</translation>
+        <translation>AI 모델을 불러오는 중이에요. 앱을 연 직후에는 준비하는 데 30초 정도 걸릴 수 있어요. 준비가 끝나면 이후 요청은 더 빨라져요.</translation>
     </message>
     <message>
         <source>The AI runtime is missing. Reinstall the AI runtime.</source>
@@ -877,7 +877,7 @@ About %1.</source>
     </message>
     <message>
         <source>Tone</source>
-        <translation>톤</translation>
+        <translation>말투</translation>
     </message>
     <message>
         <source>Transformations</source>
@@ -905,7 +905,7 @@ About %1.</source>
     </message>
     <message>
         <source>Unverified tone, language, or target</source>
-        <translation>검증되지 않은 톤, 언어 또는 대상</translation>
+        <translation>검증되지 않은 말투, 언어 또는 용도</translation>
     </message>
     <message>
         <source>Use Selection for Find</source>

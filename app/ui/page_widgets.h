@@ -1,0 +1,44 @@
+#pragma once
+
+#include "ui/icons.h"
+#include "ui/theme.h"
+
+#include <QFont>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+// Small builders the main window's parts share.
+namespace velkarion::ui::page {
+
+inline QToolButton *iconButton(Glyph glyph, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(glyphIcon(glyph));
+    button->setIconSize(QSize(18, 18));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+// A chip-shaped button that opens its own menu.
+inline QPushButton *menuButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    setRole(button, role::kChip);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton::menu-indicator { image: none; width: 0px; }"));
+    button->setMenu(new QMenu(button));
+    return button;
+}
+
+inline void scaleFont(QWidget *widget, qreal pointSize)
+{
+    QFont font = widget->font();
+    font.setPointSizeF(pointSize);
+    widget->setFont(font);
+}
+
+} // namespace velkarion::ui::page

@@ -1,0 +1,142 @@
+#include "ui/result_card.h"
+
+#include "pipeline/workspace_controller.h"
+#include "ui/card_frame.h"
+#include "ui/page_widgets.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace velkarion::ui {
+
+using pipeline::LaneResult;
+
+namespace {
+constexpr qreal kCardPointSize = 16;
+}
+
+QString laneErrorText(const QString &error)
+{
+    if (error == QLatin1String("cancelled"))
+        return ResultCard::tr("Stopped.");
+    if (error == QLatin1String("too_long"))
+        return ResultCard::tr("This text is too long for the local AI. Try a shorter part.");
+    if (error == QLatin1String("TimeoutException: response timed out"))
+        return ResultCard::tr("The local AI took too long to answer. Try again.");
+    return error;
+}
+
+ResultCard::ResultCard(QString laneId, QWidget *parent)
+    : QWidget(parent)
+    , laneId(std::move(laneId))
+    , frame(new CardFrame(this))
+    , notice(new QLabel(frame))
+    , missing(new QLabel(frame))
+    , strip(new QLabel(frame))
+    , text(new QPlainTextEdit(frame))
+    , progress(new QProgressBar(this))
+    , footer(new QLabel(this))
+    , up(page::iconButton(Glyph::ThumbUp, this))
+    , down(page::iconButton(Glyph::ThumbDown, this))
+{
+    setRole(notice, role::kError);
+    setRole(missing, role::kSecondary);
+    setRole(strip, role::kErrorStrip);
+    setRole(footer, role::kSecondary);
+    for (QLabel *label : { notice, missing, strip })
+        label->setWordWrap(true);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setObjectName(QStringLiteral("cardText"));
+    text->setReadOnly(true);
+    text->setFrameShape(QFrame::NoFrame);
+    text->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
+    page::scaleFont(text, kCardPointSize);
+    // The text scrolls inside the card, so a short results area still shows whole cards.
+    text->setMinimumHeight(text->fontMetrics().lineSpacing() + 8);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedHeight(4);
+    for (QToolButton *thumb : { up, down }) {
+        thumb->setCheckable(true);
+        thumb->setIconSize(QSize(16, 16));
+    }
+    up->setObjectName(QStringLiteral("thumbUp"));
+    down->setObjectName(QStringLiteral("thumbDown"));
+
+    auto *inner = new QVBoxLayout(frame);
+    inner->setContentsMargins(0, 0, 0, 0); // the frame has its padding
+    inner->setSpacing(8);
+    inner->addWidget(notice);
+    inner->addWidget(missing);
+    inner->addWidget(strip);
+    inner->addWidget(text, 1);
+
+    auto *under = new QHBoxLayout;
+    under->setContentsMargins(0, 0, 0, 0);
+    under->setSpacing(2);
+    under->addWidget(footer);
+    under->addStretch();
+    under->addWidget(up);
+    under->addWidget(down);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(4);
+    outer->addWidget(frame, 1);
+    outer->addWidget(progress);
+    outer->addLayout(under);
+}
+
+void ResultCard::retranslate()
+{
+    up->setToolTip(tr("Good result"));
+    down->setToolTip(tr("Poor result"));
+}
+
+void ResultCard::display(const LaneResult &lane, bool usable, bool same)
+{
+    const auto &result = lane.result;
+    const bool failed = lane.done && result.error.has_value();
+    const bool refused = lane.done && !failed && result.refused;
+    if (failed) {
+        notice->setText(QStringLiteral("⚠ ") + laneErrorText(*result.error));
+    } else if (refused) {
+        QString line = tr("The model declined this text");
+        if (result.refusalReason && !result.refusalReason->isEmpty())
+            line += QStringLiteral(" (") + *result.refusalReason + QLatin1Char(')');
+        notice->setText(line);
+    }
+    notice->setVisible(failed || refused);
+    const bool body = !failed && !refused;
+    missing->setVisible(body && !result.missingTerms.isEmpty());
+    missing->setText(tr("Terms not preserved exactly in the result: ")
+        + result.missingTerms.join(QStringLiteral(", ")));
+    strip->setVisible(body && result.truncated);
+    strip->setText(tr("Output was cut off; review before use"));
+    text->setVisible(body);
+    if (text->toPlainText() != lane.shownText) {
+        showing = true;
+        text->setPlainText(lane.shownText);
+        showing = false;
+    }
+    text->setReadOnly(!usable);
+    progress->setVisible(!lane.done);
+    up->setEnabled(usable && !same);
+    down->setEnabled(usable && !same);
+    up->setChecked(lane.rating == QLatin1String(pipeline::kRatingUp));
+    down->setChecked(lane.rating == QLatin1String(pipeline::kRatingDown));
+    if (lane.done) {
+        QString line = QLocale().toString(result.totalMs / 1000.0, 'f', 1) + QLatin1Char('s');
+        if (same)
+            line += tr(" · same");
+        footer->setText(line);
+    }
+    footer->setVisible(lane.done);
+}
+
+} // namespace velkarion::ui

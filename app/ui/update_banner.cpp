@@ -1,0 +1,66 @@
+#include "ui/update_banner.h"
+
+#include "l10n/messages.h"
+#include "ui/theme.h"
+
+#include <QBoxLayout>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+
+namespace velkarion::ui {
+
+UpdateBanner::UpdateBanner(int sideMargin, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("updateBanner"));
+    setRole(this, role::kBox);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
+    m_text = new QLabel(this);
+    m_text->setWordWrap(true);
+    m_download = new QPushButton(this);
+    setRole(m_download, role::kFilled);
+    m_later = new QPushButton(this);
+    setRole(m_later, role::kText);
+    layout->addWidget(m_text, 1);
+    layout->addWidget(m_download);
+    layout->addWidget(m_later);
+    connect(m_download, &QPushButton::clicked, this, [this] {
+        if (!QDesktopServices::openUrl(QUrl(m_link)))
+            Q_EMIT openFailed();
+    });
+    connect(m_later, &QPushButton::clicked, this, [this] {
+        m_version.clear();
+        hide();
+    });
+    retranslate();
+    hide();
+}
+
+void UpdateBanner::showUpdate(const QString &version, const QUrl &link)
+{
+    m_version = version;
+    m_link = link.toString();
+    m_text->setText(l10n::msg::versionAvailable(version));
+    show();
+}
+
+void UpdateBanner::retranslate()
+{
+    m_download->setText(tr("Download"));
+    m_later->setText(tr("Later"));
+    if (!m_version.isEmpty())
+        m_text->setText(l10n::msg::versionAvailable(m_version));
+}
+
+void UpdateBanner::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QFrame::changeEvent(event);
+}
+
+} // namespace velkarion::ui
