@@ -3,6 +3,7 @@
 #include "core/termination_watcher.h"
 #include "core/version.h"
 #include "engines/engine_for.h"
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "pipeline/rating_report.h"
 #include "provisioning/tls_trust.h"
@@ -65,15 +66,15 @@ int main(int argc, char *argv[])
         return new ui::StorageDialog(lifecycle.config(), std::move(hooks),
                                      std::move(dialogStorage), parent);
     });
-    // The theme mode and the lanes are known once start-up has read the preferences and config.
-    const auto startUp = [&]() -> QCoro::Task<void> {
-        co_await lifecycle.start();
-        if (lifecycle.stage() != core::AppLifecycle::Stage::Running)
-            co_return;
-        theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
+    // Everything after the configuration runs inside start-up's error boundary: a failure here
+    // shows the failure screen like any other.
+    lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {
         engines::publishServerKey(*lifecycle.dataFolder(), lifecycle.log());
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
+        engines::logLaneFailures(*supervisor, lifecycle.log());
+        co_await lifecycle.rereadPreferences();
+        theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
         workspace = std::make_unique<pipeline::WorkspaceController>(
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
             engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
@@ -84,9 +85,9 @@ int main(int argc, char *argv[])
             co_return;
         });
         lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
-        // Servers load in the background; the window is usable meanwhile.
-        supervisor->startAll();
-    };
-    startUp();
+    });
+    // Servers load in the background; the window is usable meanwhile.
+    lifecycle.setServerStart([&supervisor] { supervisor->startAll(); });
+    lifecycle.start();
     return app.exec();
 }

@@ -12,6 +12,7 @@
 #include "core/termination_watcher.h"
 #include "engines/engine.h"
 #include "engines/engine_for.h"
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "l10n/catalog.h"
 #include "pipeline/author_input.h"
@@ -66,23 +67,6 @@ QString loadingMessage()
         "ready, later requests will be faster.");
 }
 
-// A supervisor status as the window's server list shows it.
-QString shownStatus(const std::optional<QString> &status)
-{
-    const QString now = status.value_or(QString());
-    if (now.isEmpty() || now == QLatin1String(engines::status::kChecking))
-        return QStringLiteral("checking");
-    if (now == QLatin1String(engines::status::kExternal))
-        return QStringLiteral("connected");
-    if (now == QLatin1String(engines::status::kModelMissing))
-        return QCoreApplication::translate("Velkarion", engines::status::kModelMissing);
-    if (now == QLatin1String(engines::status::kServerMissing))
-        return QCoreApplication::translate("Velkarion", engines::status::kServerMissing);
-    if (now == QLatin1String(engines::status::kLoadTimedOut))
-        return QCoreApplication::translate("Velkarion", engines::status::kLoadTimedOut);
-    return now;
-}
-
 QString engineDescription(const core::Lane &lane)
 {
     const core::EngineSpec &engine = lane.engine;
@@ -98,10 +82,9 @@ QString engineDescription(const core::Lane &lane)
     return kind;
 }
 
-// The name of a lane: its position ("Model 1"…) when blind, else its model tag.
-QString laneName(const core::AppConfig &config, const core::Lane &lane, qsizetype position)
+QString shownStatus(const std::optional<QString> &status)
 {
-    return config.blind ? QStringLiteral("Model %1").arg(position + 1) : lane.modelTag;
+    return engines::laneStatusText(engines::LaneStatus::fromText(status));
 }
 
 bool laneSucceeded(const LaneResult &lane)
@@ -164,14 +147,17 @@ struct Session
 
     bool multiple() const { return workspace->laneResults().size() > 1; }
 
+    // Blind results are named by their shuffled display position, not the configured order.
     QString displayName(const LaneResult &lane) const
     {
+        if (!config.blind)
+            return lane.lane.modelTag;
         const auto &lanes = workspace->laneResults();
-        for (qsizetype i = 0; i < lanes.size(); ++i) {
-            if (lanes[i].laneId == lane.laneId)
-                return config.blind ? QStringLiteral("Model %1").arg(i + 1) : lane.lane.modelTag;
-        }
-        return lane.lane.modelTag;
+        qsizetype position = 0;
+        while (position < lanes.size() && lanes[position].laneId != lane.laneId)
+            ++position;
+        return QCoreApplication::translate("Velkarion", "Model") + QLatin1Char(' ')
+            + QString::number(position + 1);
     }
 
     QString finalText(const LaneResult &lane) const
@@ -191,22 +177,21 @@ struct Session
         return lineEnd < 0 ? QString() : converted.left(lineEnd + 1);
     }
 
+    // The lane's failure as the window's card says it.
     void reportError(const LaneResult &lane) const
     {
-        QString message;
-        if (lane.result.error) {
-            if (*lane.result.error == QLatin1String(engines::kCancelledError)
-                && (interrupted || timedOut))
-                return;
-            message = *lane.result.error;
-        } else if (lane.result.refused) {
-            message = QStringLiteral("The model declined the request");
-            if (lane.result.refusalReason && !lane.result.refusalReason->isEmpty())
-                message += QStringLiteral(": ") + *lane.result.refusalReason;
-        } else {
+        const engines::GenerationResult &result = lane.result;
+        if (result.error && *result.error == QLatin1String(engines::kCancelledError)
+            && (interrupted || timedOut))
             return;
-        }
-        writeErr(multiple() ? displayName(lane) + QStringLiteral(": ") + message : message);
+        QString message = engines::failureMessage(result);
+        if (message.isEmpty())
+            return;
+        // A lane that cannot serve names its tag already.
+        const QString name = displayName(lane);
+        if (multiple() && !message.startsWith(name + QStringLiteral(": ")))
+            message = name + QStringLiteral(": ") + message;
+        writeErr(message);
     }
 
     // Prints what can be printed: lanes in display order, each as a block once the ones
@@ -340,7 +325,7 @@ void printStatus(const Session &session)
     const auto &lanes = session.config.lanes;
     for (qsizetype i = 0; i < lanes.size(); ++i) {
         const core::Lane &lane = lanes[i];
-        QString line = laneName(session.config, lane, i);
+        QString line = engines::laneDisplayName(session.config, lane);
         if (session.config.blind)
             line += QStringLiteral(" (") + lane.modelTag + QLatin1Char(')');
         const std::optional<QString> status = session.supervisor->statusOf(lane.modelTag);
@@ -460,13 +445,24 @@ QCoro::Task<int> runSession(Session *session)
             }
             if (position < 0 || lanes[position].engine.kind != core::EngineKind::LlamaServer)
                 return;
-            if (status == QLatin1String(engines::status::kStarting) && !session->loadingShown) {
+            if (session->loadingShown)
+                writeErr(engines::laneDisplayName(session->config, lanes[position])
+                    + QStringLiteral(": ") + shownStatus(status));
+        });
+    // Only a model that is really loading is worth the wait message; a server found running is not.
+    QObject::connect(session->supervisor.get(), &engines::ServerSupervisor::loadingStarted,
+        session->supervisor.get(), [session](const QString &tag) {
+            if (session->interrupted || session->finished.isOpen())
+                return;
+            if (!session->loadingShown) {
                 session->loadingShown = true;
                 writeErr(loadingMessage());
             }
-            if (session->loadingShown)
-                writeErr(laneName(session->config, lanes[position], position)
-                    + QStringLiteral(": ") + shownStatus(status));
+            for (const core::Lane &lane : session->config.lanes) {
+                if (lane.modelTag == tag)
+                    writeErr(engines::laneDisplayName(session->config, lane) + QStringLiteral(": ")
+                        + shownStatus(session->supervisor->statusOf(tag)));
+            }
         });
     QObject::connect(&workspace, &WorkspaceController::requestStarted, &workspace,
         [session](const QString &, const QString &) {
@@ -477,6 +473,10 @@ QCoro::Task<int> runSession(Session *session)
             session->record = request->record;
             session->target = request->target;
             session->format = session->options.format.value_or(request->renderFormat);
+            // What the window's status line says about this request.
+            const QString status = session->workspace->statusMessage();
+            if (!status.isEmpty() && !session->options.json)
+                writeErr(status);
         });
     QObject::connect(&workspace, &WorkspaceController::laneChanged, &workspace,
         [session](const QString &) {

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <algorithm>
+
 namespace velkarion::core {
 
 namespace {
@@ -16,6 +18,34 @@ namespace {
 const QString kPortMessage = QStringLiteral("Model port must be 1024–65535");
 const QString kLanesMessage = QStringLiteral("Use 1–26 models with distinct tags and ports");
 const QString kInvalidMessage = QStringLiteral("Invalid configuration");
+// Far beyond any model's output, small enough for every server to take as a number.
+constexpr std::int64_t kMaxTokensLimit = 1'048'576;
+
+// "Invalid configuration: <member> must be <rule> (it is <value>)".
+[[noreturn]] void invalid(const char *member, const QString &rule, const QString &found)
+{
+    throw FormatError(QStringLiteral("%1: %2 must be %3 (it is %4)")
+                          .arg(kInvalidMessage, QLatin1String(member), rule, found));
+}
+
+// "line L, column C" of the character at the 1-based byte position `byte`; columns count
+// characters, not bytes.
+QString positionText(QByteArrayView bytes, std::size_t byte)
+{
+    const qsizetype end = std::clamp<qsizetype>(qsizetype(byte) - 1, 0, bytes.size());
+    int line = 1;
+    int column = 1;
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return QStringLiteral("line %1, column %2").arg(line).arg(column);
+}
 
 [[noreturn]] void typeError(const char *key, const char *expected)
 {
@@ -345,11 +375,18 @@ AppConfig parseConfig(const Json &value)
         config.hotkey = *hotkey;
     }
 
+    if (config.autoRunMs < 0)
+        invalid("auto_run_ms", QStringLiteral("0 or more"), QString::number(config.autoRunMs));
+    if (config.ctx < 256)
+        invalid("ctx", QStringLiteral("at least 256"), QString::number(config.ctx));
+    if (config.maxTokens < 1 || config.maxTokens > kMaxTokensLimit)
+        invalid("max_tokens", QStringLiteral("1 to %1").arg(kMaxTokensLimit),
+                QString::number(config.maxTokens));
     const QString &id = config.machineId;
-    if (config.autoRunMs < 0 || config.ctx < 256 || config.maxTokens < 1 || id.isEmpty()
-        || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\'))
+    if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\'))
         || id == QLatin1String(".") || id == QLatin1String(".."))
-        throw FormatError(kInvalidMessage);
+        invalid("machine_id", QStringLiteral("a name without / or \\, other than . and .."),
+                QLatin1Char('"') + id + QLatin1Char('"'));
     return config;
 }
 
@@ -400,7 +437,8 @@ QCoro::Task<AppConfig> loadConfig(DataFolder folder)
     std::size_t errorAt = 0;
     const std::optional<Json> value = decodeJson(bytes, &errorAt);
     if (!value)
-        throw FormatError(QStringLiteral("config.json is not valid JSON (at byte %1)").arg(errorAt));
+        throw FormatError(QStringLiteral("config.json is not valid JSON (%1)")
+                              .arg(positionText(bytes, errorAt)));
     co_return parseConfig(*value);
 }
 

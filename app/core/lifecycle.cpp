@@ -2,6 +2,7 @@
 
 #include "core/error_hooks.h"
 #include "core/errors.h"
+#include "core/logging.h"
 #include "core/time_format.h"
 #include "core/version.h"
 
@@ -36,35 +37,49 @@ QCoro::Task<void> AppLifecycle::start()
         co_await runStartSteps();
         if (m_setupSteps)
             co_await m_setupSteps();
+        if (m_runningSteps)
+            co_await m_runningSteps();
+        m_quitting = false;
+        m_stage = Stage::Running;
+        m_view.showMain(m_uiLanguage);
+        if (m_startServers)
+            m_startServers();
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        m_stage = Stage::Failed;
-        std::optional<QString> configPath;
-        if (m_dataFolder)
-            configPath = m_dataFolder->configPath();
-        m_view.showFailure(m_uiLanguage, errorText(failure), configPath);
+    if (!failure)
         co_return;
-    }
-    m_quitting = false;
-    m_stage = Stage::Running;
-    m_view.showMain(m_uiLanguage);
+    m_stage = Stage::Failed;
+    const QString text = errorText(failure);
+    // Before the log is opened nothing may be written; from then on the reason is kept.
+    if (m_log.isOpen())
+        m_log.write(QStringLiteral("start-failed"), text);
+    qCWarning(lcCore) << "start-up failed:" << text;
+    m_view.showFailure(m_uiLanguage, text, m_settingsPath);
+}
+
+bool AppLifecycle::loadPreferences()
+{
+    m_settingsPath = m_dataFolder->preferencesPath();
+    m_preferences = AppPreferences(m_dataFolder->readPreferences());
+    m_preferences.checkTypes();
+    if (const auto language = m_preferences.uiLanguage())
+        m_uiLanguage = *language;
+    if (m_preferences.hasFirstLaunch())
+        return false;
+    m_preferences.set(QLatin1String(prefkeys::kFirstLaunch), toStd(isoUtc(nowMicros())));
+    return true;
 }
 
 QCoro::Task<void> AppLifecycle::runStartSteps()
 {
     m_dataFolder = DataFolder::open();
 
-    m_preferences = AppPreferences(m_dataFolder->readPreferences());
-    m_preferences.checkTypes();
-    if (const auto language = m_preferences.uiLanguage())
-        m_uiLanguage = *language;
-
-    if (!m_preferences.hasFirstLaunch()) {
-        m_preferences.set(QLatin1String(prefkeys::kFirstLaunch), toStd(isoUtc(nowMicros())));
-        co_await m_dataFolder->writePreferences(m_preferences.map());
+    if (loadPreferences()) {
+        Json map = m_preferences.map();
+        co_await m_dataFolder->writePreferences(std::move(map));
     }
+    m_settingsPath = m_dataFolder->configPath();
 
     m_log = AppLog::openLog(m_dataFolder->logsPath());
     installErrorHooks(m_log);
@@ -82,6 +97,14 @@ QCoro::Task<void> AppLifecycle::saveConfig(AppConfig edited)
     co_await core::saveConfig(folder, file);
     edited.lanes = m_config.lanes;
     m_config = std::move(edited);
+}
+
+QCoro::Task<void> AppLifecycle::rereadPreferences()
+{
+    loadPreferences();
+    Json map = m_preferences.map();
+    co_await m_dataFolder->writePreferences(std::move(map));
+    m_settingsPath = m_dataFolder->configPath();
 }
 
 QCoro::Task<void> AppLifecycle::requestQuit()

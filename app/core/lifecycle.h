@@ -20,9 +20,10 @@ class StartupView
 public:
     virtual ~StartupView() = default;
     virtual void showLoading(const QString &uiLanguage) = 0;
-    // `configPath` is absent when the failure came before the data folder was known.
+    // `settingsPath` is the settings file start-up was dealing with (preferences.json or
+    // config.json); absent when the failure came before the data folder was known.
     virtual void showFailure(const QString &uiLanguage, const QString &error,
-                             const std::optional<QString> &configPath) = 0;
+                             const std::optional<QString> &settingsPath) = 0;
     virtual void showMain(const QString &uiLanguage) = 0;
     virtual void showStatus(const QString &text) = 0;
     virtual void bringToFront() = 0;
@@ -44,7 +45,10 @@ public:
 
     explicit AppLifecycle(StartupView &view);
 
-    // Runs start-up to the main window or to the failure screen; never throws.
+    // Runs start-up to the main window or to the failure screen; never throws. The running
+    // steps and the server start, when set, run inside the same error boundary: the running
+    // steps (supervisor, workspace, restored preferences) after the configuration is loaded
+    // and before the main window shows, the server start right after it shows.
     QCoro::Task<void> start();
     // First-run work between the configuration and the main window (model adoption, setup),
     // inside the same error boundary; it may replace the running configuration.
@@ -56,6 +60,11 @@ public:
     // Writes `edited` to config.json with the lanes the file itself lists; the running lanes
     // are the app's own (adopted) and never replace the user's.
     QCoro::Task<void> saveConfig(AppConfig edited);
+    void setRunningSteps(std::function<QCoro::Task<void>()> steps) { m_runningSteps = std::move(steps); }
+    void setServerStart(std::function<void()> startServers) { m_startServers = std::move(startServers); }
+    // Reads the preferences again, as stored now, records a missing first launch and writes
+    // them back; the UI language follows a stored choice. For the running steps.
+    QCoro::Task<void> rereadPreferences();
     // The quit sequence; a second request while one runs is ignored.
     QCoro::Task<void> requestQuit();
     // Work that must finish before the process may end, run in the order added, before the
@@ -72,6 +81,8 @@ public:
 
 private:
     QCoro::Task<void> runStartSteps();
+    // Reads and checks the preferences; true when the first launch had to be recorded.
+    bool loadPreferences();
 
     StartupView &m_view;
     Stage m_stage = Stage::Booting;
@@ -84,6 +95,10 @@ private:
     std::vector<std::function<QCoro::Task<void>()>> m_quitSteps;
     std::function<QCoro::Task<void>()> m_setupSteps;
     QList<Lane> m_configuredLanes;
+    std::function<QCoro::Task<void>()> m_runningSteps;
+    std::function<void()> m_startServers;
+    // The settings file the step under way reads; the failure screen names it.
+    std::optional<QString> m_settingsPath;
 };
 
 // The operating system's preferred locale as a language tag with '-' separators.

@@ -1,9 +1,8 @@
 #include "engines/engine_for.h"
 
 #include "engines/chat_completion_client.h"
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
-
-#include <QCoreApplication>
 
 namespace velkarion::engines {
 
@@ -14,39 +13,34 @@ QCoro::Task<GenerationResult> runLane(ServerSupervisor *supervisor, const core::
                                       core::Lane lane, ChatPrompt prompt, CancelToken token,
                                       TextCallback onText)
 {
+    // A lane that cannot serve, or a cancel while waiting, is an error like any other.
+    const auto failed = [&]() {
+        GenerationResult result;
+        result.error = token.isCancelled()
+            ? QString::fromLatin1(kCancelledError)
+            : notReadyMessage(*config, lane, LaneStatus::fromText(supervisor->statusOf(lane.modelTag)));
+        return result;
+    };
     ServerSupervisor::LaneUse use;
     // Twice at most: a server another process started may end just as we come to use it; the
     // lane is then started again here.
     for (int attempt = 0; attempt < 2; ++attempt) {
         const bool ready = co_await supervisor->waitUntilReady(lane.modelTag, token);
-        token.throwIfCancelled();
-        if (!ready)
-            throw core::UserError(notReadyMessage(supervisor->statusOf(lane.modelTag)));
+        if (token.isCancelled() || !ready)
+            co_return failed();
         use = supervisor->useLane(lane);
         if (!use.serverGone)
             break;
         supervisor->restartLane(lane);
     }
     if (use.serverGone)
-        throw core::UserError(notReadyMessage(supervisor->statusOf(lane.modelTag)));
+        co_return failed();
     const std::unique_ptr<Engine> engine = clientFor(supervisor->effectiveLane(lane), *config, serverKey());
     GenerationResult result = co_await engine->complete(std::move(prompt), std::move(token), std::move(onText));
     co_return result;
 }
 
 } // namespace
-
-QString notReadyMessage(const std::optional<QString> &status)
-{
-    const QString now = status.value_or(QString());
-    if (now == QLatin1String(status::kModelMissing))
-        return QCoreApplication::translate("Velkarion", "AI model files are missing. Check the installation location.");
-    if (now == QLatin1String(status::kServerMissing))
-        return QCoreApplication::translate("Velkarion", "The AI runtime is missing. Reinstall the AI runtime.");
-    if (now == QLatin1String(status::kStopped))
-        return QCoreApplication::translate("Velkarion", "Local AI is stopped. Start it again to continue.");
-    return QCoreApplication::translate("Velkarion", "Local AI could not start. Please restart the app.");
-}
 
 LaneEngine engineFor(ServerSupervisor &supervisor, const core::AppConfig &config, const core::Lane &lane)
 {

@@ -19,6 +19,8 @@
 #include <QProcess>
 #include <QTcpServer>
 
+#include <algorithm>
+
 namespace velkarion::engines {
 
 namespace {
@@ -221,6 +223,14 @@ QHash<QString, qint64> ServerSupervisor::processIds() const
     return ids;
 }
 
+bool ServerSupervisor::isLoading(const QString &tag) const
+{
+    if (m_status.value(tag) != QLatin1String(status::kStarting))
+        return false;
+    return std::any_of(m_servers.cbegin(), m_servers.cend(),
+                       [&tag](const auto &server) { return server->tag == tag && !server->exited; });
+}
+
 QCoro::Task<void> ServerSupervisor::startAll()
 {
     if (m_startRun) {
@@ -313,8 +323,11 @@ void ServerSupervisor::releaseLaneIfIdle(const QString &tag)
             return;
     if (const auto locks = m_locks.value(tag)) {
         locks->owner->unlock();
-        locks->waiting->unlock();
-        locks->users->unlock();
+        // A user of another process's server keeps its place until it stops using it.
+        if (!m_guests.contains(tag)) {
+            locks->waiting->unlock();
+            locks->users->unlock();
+        }
     }
 }
 
@@ -491,6 +504,7 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
             }
             m_servers.append(server);
             m_gpuLayersUsed.insert(tag, gpuLayers);
+            Q_EMIT loadingStarted(tag);
 
             const QString logPath = QDir(m_logFolder).filePath(QStringLiteral("%1.server.log").arg(port));
             const QFileInfo logInfo(logPath);

@@ -85,6 +85,9 @@ public:
     // The running server processes' ids by lane tag.
     QHash<QString, qint64> processIds() const;
     std::optional<int> gpuLayersUsed(const QString &tag) const;
+    // True while a server this supervisor started for the lane loads its model; a lane that
+    // is only being probed, or whose server was already running, is not loading.
+    bool isLoading(const QString &tag) const;
 
     static bool isReadyStatus(const QString &status);
 
@@ -104,6 +107,8 @@ public:
 
 Q_SIGNALS:
     void statusChanged(const QString &tag, const QString &status);
+    // A server process for the lane runs and loads its model (isLoading() is now true).
+    void loadingStarted(const QString &tag);
 
 private:
     using Run = core::Latch;

@@ -3,7 +3,6 @@
 #include "pipeline/output_cleanup.h"
 #include "pipeline/segmented_correction.h"
 
-#include <exception>
 #include <optional>
 
 namespace velkarion::pipeline {
@@ -62,20 +61,7 @@ QCoro::Task<GenerationResult> singleCall(PromptBundle bundle, QString text,
     }
     // Arguments of an awaited call are named values: GCC 12 mishandles temporaries there.
     const engines::ChatPrompt prompt { bundle.systemPrompt, bundle.userPrompt };
-    GenerationResult result;
-    std::optional<QString> failure;
-    try {
-        GenerationResult answer = co_await engine(prompt, token, onText);
-        result = std::move(answer);
-    } catch (...) {
-        failure = core::errorText(std::current_exception());
-    }
-    if (failure) {
-        GenerationResult failed;
-        failed.error
-            = token.isCancelled() ? QString::fromLatin1(engines::kCancelledError) : *failure;
-        co_return failed;
-    }
+    GenerationResult result = co_await engine(prompt, token, onText);
     if (token.isCancelled())
         co_return result;
     applyLayoutStep(result, bundle, text);

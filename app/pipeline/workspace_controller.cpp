@@ -1,10 +1,14 @@
 #include "pipeline/workspace_controller.h"
 
+#include "core/errors.h"
+#include "core/lifecycle.h"
 #include "core/time_format.h"
 #include "core/ulid.h"
+#include "l10n/locale_resolution.h"
 #include "pipeline/output_cleanup.h"
 #include "pipeline/protected_term_run.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -13,76 +17,7 @@
 
 namespace velkarion::pipeline {
 
-// The controller's private hooks that its coroutines reach through a guarded pointer.
-struct LaneRunAccess
-{
-    static void append(WorkspaceController &controller, int generation,
-        const engines::CancelToken &token, const QString &laneId, const QString &piece)
-    {
-        controller.appendPiece(generation, token, laneId, piece);
-    }
-    static void ended(WorkspaceController &controller, int generation,
-        const engines::CancelToken &token, const QString &laneId,
-        const engines::GenerationResult &result)
-    {
-        controller.laneEnded(generation, token, laneId, result);
-    }
-    static void saveFailed(WorkspaceController &controller, const QString &error)
-    {
-        controller.saveFailed(error);
-    }
-};
-
 namespace {
-
-QCoro::Task<engines::GenerationResult> callLane(PromptBundle bundle, QString text,
-    engines::LaneEngine engine, engines::CancelToken token, engines::TextCallback onText)
-{
-    engines::GenerationResult result;
-    try {
-        result = co_await protectedTermRun(std::move(bundle), std::move(text), std::move(engine),
-            token, std::move(onText));
-    } catch (const core::UserError &error) {
-        // Waiting for the lane's server can fail before any model call is made.
-        result.error = token.isCancelled() ? QString::fromLatin1(engines::kCancelledError)
-                                           : error.text();
-    } catch (const std::exception &error) {
-        result.error = QString::fromUtf8(error.what());
-    }
-    co_return result;
-}
-
-// One lane of one request; the controller may be gone or have moved on when it ends.
-QCoro::Task<void> runLane(QPointer<WorkspaceController> controller, int generation,
-    engines::CancelToken token, QString laneId, PromptBundle bundle, QString text,
-    engines::LaneEngine engine)
-{
-    // A named std::function, not a lambda converted in the awaited call: GCC 12 may destroy
-    // such temporaries twice.
-    engines::TextCallback onText = [controller, generation, token, laneId](const QString &piece) {
-        if (controller)
-            LaneRunAccess::append(*controller, generation, token, laneId, piece);
-    };
-    const engines::GenerationResult result = co_await callLane(
-        std::move(bundle), std::move(text), std::move(engine), token, std::move(onText));
-    if (controller)
-        LaneRunAccess::ended(*controller, generation, token, laneId, result);
-}
-
-QCoro::Task<void> writePreferences(
-    QPointer<WorkspaceController> controller, core::DataFolder folder, core::Json map)
-{
-    QString failure;
-    try {
-        co_await folder.writePreferences(std::move(map));
-    } catch (const core::UserError &error) {
-        failure = error.text();
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    if (!failure.isEmpty() && controller)
-        LaneRunAccess::saveFailed(*controller, failure);
-}
 
 bool sameAnchors(const AuthorInput &left, const AuthorInput &right)
 {
@@ -100,6 +35,36 @@ bool sameAnchors(const AuthorInput &left, const AuthorInput &right)
 }
 
 } // namespace
+
+// One lane of one request; the controller may be gone or have moved on when it ends.
+QCoro::Task<void> WorkspaceController::runLane(QPointer<WorkspaceController> controller,
+    int generation, engines::CancelToken token, QString laneId, PromptBundle bundle, QString text,
+    engines::LaneEngine engine)
+{
+    // A named std::function, not a lambda converted in the awaited call: GCC 12 may destroy
+    // such temporaries twice.
+    engines::TextCallback onText = [controller, generation, token, laneId](const QString &piece) {
+        if (controller)
+            controller->appendPiece(generation, token, laneId, piece);
+    };
+    const engines::GenerationResult result = co_await protectedTermRun(
+        std::move(bundle), std::move(text), std::move(engine), token, std::move(onText));
+    if (controller)
+        controller->laneEnded(generation, token, laneId, result);
+}
+
+QCoro::Task<void> WorkspaceController::writePreferences(
+    QPointer<WorkspaceController> controller, core::DataFolder folder, core::Json map)
+{
+    std::exception_ptr failure;
+    try {
+        co_await folder.writePreferences(std::move(map));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && controller)
+        controller->saveFailed(core::errorText(failure));
+}
 
 WorkspaceController::WorkspaceController(core::AppConfig config, core::DataFolder folder,
     core::AppPreferences preferences, engines::LaneEngineFactory engineFor, EventSink &sink,
@@ -126,7 +91,9 @@ WorkspaceController::WorkspaceController(core::AppConfig config, core::DataFolde
     });
     connect(&m_toneTimer, &QTimer::timeout, this, [this] { run(QStringLiteral("tone")); });
 
-    m_uiLanguage = m_preferences.uiLanguage();
+    // Saved as resolved, so that the window and a later start agree on the language shown.
+    m_uiLanguage = l10n::normalizeUiLanguage(
+        m_preferences.uiLanguage().value_or(core::systemLanguageTag()));
     m_chosenLanguages = chosenOutputLanguages(m_preferences.outputLanguages());
     m_language = restoreLanguage(m_preferences.lastLang(), m_chosenLanguages);
     const auto storedTone = m_preferences.toneLevel(m_language.code);
@@ -476,14 +443,11 @@ void WorkspaceController::run(const QString &trigger)
     const QString requestId = request.requestId;
     m_request = std::move(request);
 
-    if (m_task == WritingTask::Compose)
-        m_statusMessage.clear();
-    else
-        m_statusMessage = promptVerified(bundles.constFirst(), trimmed)
-            ? QString()
-            : QString::fromLatin1(kUnverifiedStatus);
+    m_status = {};
+    if (m_task == WritingTask::Rewrite && !promptVerified(bundles.constFirst(), trimmed))
+        m_status.kind = WorkspaceStatus::Unverified;
     if (m_capture.captureTruncated)
-        m_statusMessage = QString::fromLatin1(kTruncatedCaptureStatus);
+        m_status.kind = WorkspaceStatus::TruncatedCapture;
 
     notify(true);
     Q_EMIT requestStarted(requestId, trigger);
@@ -564,7 +528,7 @@ void WorkspaceController::savePreferences()
 
 void WorkspaceController::saveFailed(const QString &error)
 {
-    m_statusMessage = QString::fromLatin1(kCouldNotSave) + QStringLiteral(": ") + error;
+    m_status = { WorkspaceStatus::CouldNotSave, error };
     notify(false);
 }
 
@@ -619,7 +583,7 @@ void WorkspaceController::setTask(WritingTask task)
     m_task = task;
     m_lanes.clear();
     m_lastRunText.clear();
-    m_statusMessage.clear();
+    m_status = {};
     notify(true);
 }
 
@@ -672,7 +636,7 @@ QCoro::Task<void> WorkspaceController::captureArrived(CaptureInfo capture)
     const QString app = capture.sourceApp.toLower();
     for (const QString &excluded : m_config.excludedApps) {
         if (excluded.toLower() == app) {
-            m_statusMessage = QString::fromLatin1(kExcludedAppStatus);
+            m_status = { WorkspaceStatus::ExcludedApp, {} };
             notify(false);
             co_return;
         }
@@ -741,7 +705,7 @@ void WorkspaceController::refine(const QString &laneId)
     m_committedAuthorInput.editingRequest.clear();
     m_inputHashAtGuidance = sha256Hex(m_input.trimmed());
     ++m_authorInputRevision;
-    m_statusMessage.clear();
+    m_status = {};
     notify(true);
 }
 
@@ -777,7 +741,7 @@ void WorkspaceController::restoreOrRedo()
     std::swap(m_inputHashAtGuidance, snapshot.inputHashAtGuidance);
     m_restored = !m_restored;
     ++m_authorInputRevision;
-    m_statusMessage.clear();
+    m_status = {};
     notify(true);
 }
 
@@ -868,6 +832,24 @@ bool WorkspaceController::clearGuidance(bool panelComposing)
         return false;
     applyGuidance({});
     return true;
+}
+
+QString statusText(const StatusLine &status)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("Velkarion", text); };
+    switch (status.kind) {
+    case WorkspaceStatus::None:
+        return {};
+    case WorkspaceStatus::Unverified:
+        return tr("Unverified tone, language, or target");
+    case WorkspaceStatus::TruncatedCapture:
+        return tr("Only part of the source text was captured. Copy the result and paste it manually.");
+    case WorkspaceStatus::ExcludedApp:
+        return tr("Excluded app");
+    case WorkspaceStatus::CouldNotSave:
+        return tr("Could not save") + QStringLiteral(": ") + status.detail;
+    }
+    return {};
 }
 
 } // namespace velkarion::pipeline

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -89,6 +90,19 @@ struct RestoreSnapshot
     QString input;
     QString runKey;
 };
+
+// What the workspace's status line says; statusText() gives its words.
+enum class WorkspaceStatus { None, Unverified, TruncatedCapture, ExcludedApp, CouldNotSave };
+
+struct StatusLine
+{
+    WorkspaceStatus kind = WorkspaceStatus::None;
+    QString detail; // the error that could not be saved
+    bool operator==(const StatusLine &) const = default;
+};
+
+// The status line in the UI language installed last; the window and velkarion-cli both show it.
+QString statusText(const StatusLine &status);
 
 // The user's workspace: input, choices, writing tools, the lanes of the current request and the
 // input history. Decides when a request runs, runs every lane through its engine at once and
@@ -182,7 +196,8 @@ public:
     const QString &lastRunText() const { return m_lastRunText; }
     int generation() const { return m_generation; }
     int viewRevision() const { return m_viewRevision; }
-    const QString &statusMessage() const { return m_statusMessage; }
+    const StatusLine &status() const { return m_status; }
+    QString statusMessage() const { return statusText(m_status); }
     const QString &evaluationNote() const { return m_evaluationNote; }
     bool doNotLog() const { return m_doNotLog; }
     const DocumentIdentifiers &identifiers() const { return m_identifiers; }
@@ -202,7 +217,11 @@ Q_SIGNALS:
     void requestStarted(const QString &requestId, const QString &trigger);
 
 private:
-    friend struct LaneRunAccess;
+    static QCoro::Task<void> runLane(QPointer<WorkspaceController> controller, int generation,
+        engines::CancelToken token, QString laneId, PromptBundle bundle, QString text,
+        engines::LaneEngine engine);
+    static QCoro::Task<void> writePreferences(
+        QPointer<WorkspaceController> controller, core::DataFolder folder, core::Json map);
 
     void notify(bool fullRefresh);
     void stopTimers();
@@ -256,7 +275,7 @@ private:
     QString m_lastRunKey;
     int m_generation = 0;
     int m_viewRevision = 0;
-    QString m_statusMessage;
+    StatusLine m_status;
     QString m_evaluationNote;
     std::optional<QString> m_evaluationNoteHash;
     bool m_doNotLog = false;

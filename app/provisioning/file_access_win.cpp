@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace velkarion::provisioning {
 
@@ -38,7 +41,7 @@ HANDLE openForWrite(const QString &path, DWORD disposition)
 void writeAll(HANDLE handle, const char *data, qint64 size, const QString &path)
 {
     while (size > 0) {
-        const DWORD part = DWORD(std::min<qint64>(size, 1 << 30));
+        const DWORD part = DWORD((std::min)(size, qint64(1) << 30));
         DWORD written = 0;
         if (!::WriteFile(handle, data, part, &written, nullptr))
             fail(QStringLiteral("Cannot write"), path, ::GetLastError());

@@ -215,7 +215,8 @@ void ModelStorage::ensureEntrySafe(const ModelCatalogEntry &entry) const
     const QString resolvedFolder = resolvedPath(folder);
     const QString resolvedRoot = resolvedPath(m_root);
     if (resolvedFolder.isEmpty() || resolvedRoot.isEmpty()
-        || resolvedFolder != core::joinPath(resolvedRoot, entry.sha256))
+        || QDir::cleanPath(resolvedFolder)
+               != QDir::cleanPath(resolvedRoot + QLatin1Char('/') + entry.sha256))
         throw core::StateError(kContainsLink);
     const QString file = entryFile(entry);
     const QStringList checked{file,

@@ -1,5 +1,6 @@
 #include "ui/main_window_page.h"
 
+#include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
@@ -63,28 +64,6 @@ constexpr qreal kStatusPointSize = 12;
 constexpr int kTitleRowHeight = 24;
 constexpr std::chrono::milliseconds kLinkNoticeTime { 4000 };
 constexpr qreal kHintScale = 0.8;
-
-QString statusTextOf(const std::optional<QString> &status)
-{
-    namespace s = engines::status;
-    if (!status || *status == QLatin1String(s::kChecking))
-        return MainWindowPage::tr("checking");
-    if (*status == QLatin1String(s::kStarting))
-        return MainWindowPage::tr("starting");
-    if (*status == QLatin1String(s::kReady))
-        return MainWindowPage::tr("ready");
-    if (*status == QLatin1String(s::kExternal))
-        return MainWindowPage::tr("connected");
-    if (*status == QLatin1String(s::kStopped))
-        return MainWindowPage::tr("stopped");
-    if (*status == QLatin1String(s::kModelMissing))
-        return MainWindowPage::tr("Model file missing");
-    if (*status == QLatin1String(s::kServerMissing))
-        return MainWindowPage::tr("Server file missing");
-    if (*status == QLatin1String(s::kLoadTimedOut))
-        return MainWindowPage::tr("Model loading timed out");
-    return *status;
-}
 
 } // namespace
 
@@ -230,9 +209,12 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     connect(&controller, &pipeline::WorkspaceController::changed, this, &MainWindowPage::refresh);
     connect(&controller, &pipeline::WorkspaceController::laneChanged, this,
             &MainWindowPage::updateCard);
-    if (supervisor)
+    if (supervisor) {
         connect(supervisor, &engines::ServerSupervisor::statusChanged, this,
                 &MainWindowPage::refreshServerStatus);
+        connect(supervisor, &engines::ServerSupervisor::loadingStarted, this,
+                &MainWindowPage::refreshServerStatus);
+    }
     // Shortcuts act wherever the focus is inside this page.
     qApp->installEventFilter(this);
 
@@ -500,10 +482,10 @@ void MainWindowPage::refreshServerStatus()
         const core::Lane &lane = m_config.lanes[i];
         const auto status = m_supervisor ? m_supervisor->statusOf(lane.modelTag)
                                          : std::optional<QString>();
-        starting = starting || status == QLatin1String(engines::status::kStarting);
+        starting = starting || (m_supervisor && m_supervisor->isLoading(lane.modelTag));
         const QString name = m_config.blind ? tr("Model") + QLatin1Char(' ') + QString::number(i + 1)
                                             : lane.modelTag;
-        lines << name + QStringLiteral(": ") + statusTextOf(status);
+        lines << name + QStringLiteral(": ") + engines::laneStatusText(engines::LaneStatus::fromText(status));
     }
     if (starting)
         lines.prepend(tr("The AI model is loading. Startup can take about 30 seconds when the app "

@@ -1,5 +1,7 @@
 #include "ui/result_card.h"
 
+#include "engines/lane_status.h"
+
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
 #include "ui/page_widgets.h"
@@ -17,17 +19,6 @@ using pipeline::LaneResult;
 
 namespace {
 constexpr qreal kCardPointSize = 16;
-}
-
-QString laneErrorText(const QString &error)
-{
-    if (error == QLatin1String("cancelled"))
-        return ResultCard::tr("Stopped.");
-    if (error == QLatin1String("too_long"))
-        return ResultCard::tr("This text is too long for the local AI. Try a shorter part.");
-    if (error == QLatin1String("TimeoutException: response timed out"))
-        return ResultCard::tr("The local AI took too long to answer. Try again.");
-    return error;
 }
 
 ResultCard::ResultCard(QString laneId, QWidget *parent)
@@ -103,14 +94,10 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
     const auto &result = lane.result;
     const bool failed = lane.done && result.error.has_value();
     const bool refused = lane.done && !failed && result.refused;
-    if (failed) {
-        notice->setText(QStringLiteral("⚠ ") + laneErrorText(*result.error));
-    } else if (refused) {
-        QString line = tr("The model declined this text");
-        if (result.refusalReason && !result.refusalReason->isEmpty())
-            line += QStringLiteral(" (") + *result.refusalReason + QLatin1Char(')');
-        notice->setText(line);
-    }
+    if (failed)
+        notice->setText(QStringLiteral("⚠ ") + engines::failureMessage(result));
+    else if (refused)
+        notice->setText(engines::failureMessage(result));
     notice->setVisible(failed || refused);
     const bool body = !failed && !refused;
     missing->setVisible(body && !result.missingTerms.isEmpty());

@@ -41,7 +41,4 @@ public:
     bool showing = false; // the card itself is writing the text, not the user
 };
 
-// A lane's failure as the user reads it.
-QString laneErrorText(const QString &error);
-
 } // namespace velkarion::ui

@@ -3,7 +3,9 @@
 #include "l10n/messages.h"
 
 #include <QEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace velkarion::ui {
@@ -27,6 +29,10 @@ StartFailurePage::StartFailurePage(const QString &error, const std::optional<QSt
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     layout->addWidget(m_label);
     layout->addStretch();
+
+    // As on the main page, Ctrl+W quits: here it is the only way left besides the title bar.
+    auto *close = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(close, &QShortcut::activated, this, [this] { window()->close(); });
 }
 
 QString StartFailurePage::text() const { return m_label->text(); }

@@ -315,6 +315,64 @@ TEST_F(CliTest, UnreachableCompatibleLaneFailsWithOne)
     EXPECT_TRUE(value["lanes"][0]["error"].is_string());
 }
 
+TEST_F(CliTest, FailuresAreReportedInTheWindowsWords)
+{
+    const QString missingModel = path("missing.gguf");
+    const std::string closedUrl = "http://127.0.0.1:" + std::to_string(engines::freePort());
+    const core::Json tooLong = { { "responses",
+        core::Json::array({ { { "status", 400 },
+            { "body", R"({"error":{"type":"exceed_context_size_error","message":"request too long"}})" } } }) } };
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        QByteArray uiLanguage; // empty: the system's
+        QByteArray expected;
+        QByteArray raw; // what must not reach the user
+        bool loads = false; // a server is started, so the wait message belongs
+    } cases[] = {
+        { "text too long", [&] { writeScript(tooLong); }, {},
+            "This text is too long for the local AI. Try a shorter part.", "too_long", true },
+        { "text too long in Korean", [&] { writeScript(tooLong); }, "ko",
+            "로컬 AI가 처리하기에 텍스트가 너무 길어요. 더 짧게 나눠서 시도해 주세요.", "too_long", true },
+        { "model file missing",
+            [&] {
+                core::Json lane = localLane();
+                lane["engine"]["model_path"] = missingModel.toStdString();
+                writeConfig(lane);
+            },
+            {}, "AI model files are missing. Check the installation location.\n" + missingModel.toUtf8(),
+            "Local AI could not start" },
+        { "unreachable service named by its tag",
+            [&] {
+                writeConfig({ { "model_tag", "remote" },
+                                { "engine", { { "kind", "openai_compatible" }, { "base_url", closedUrl },
+                                                { "model", "m" } } } },
+                    false);
+            },
+            {},
+            "remote: The AI service did not answer. Check its address and that it is running.\n"
+                + QByteArray::fromStdString(closedUrl),
+            "Local AI could not start" },
+    };
+    const QByteArray original = preferences;
+    for (const Case &c : cases) {
+        c.setUp();
+        preferences = original;
+        if (!c.uiLanguage.isEmpty())
+            preferences = "{\"uiLanguage\": \"" + c.uiLanguage + "\"}";
+        writeFile(path("preferences.json"), preferences);
+        const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_TRUE(result.out.isEmpty()) << c.name << ": " << result.out.toStdString();
+        EXPECT_TRUE(result.err.contains(c.expected)) << c.name << ": " << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains(c.raw)) << c.name << ": " << result.err.toStdString();
+        // Only a server that was started loads a model; the wait message belongs to it alone.
+        if (!c.loads)
+            EXPECT_FALSE(result.err.contains("The AI model is loading")) << c.name;
+    }
+}
+
 TEST_F(CliTest, InterruptCancelsAndStopsTheServerItStarted)
 {
     writeScript({ { "responses",
@@ -375,6 +433,8 @@ TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
     const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_EQ(result.out, QByteArray("Hello world.\n"));
+    // Nothing loads: the wait message would only mislead.
+    EXPECT_FALSE(result.err.contains("The AI model is loading")) << result.err.toStdString();
     EXPECT_EQ(external.state(), QProcess::Running);
     EXPECT_TRUE(readFile(path("requests.log")).contains("/v1/chat/completions"));
 

@@ -111,7 +111,11 @@ TEST(AppConfig, RuleViolationsHaveTheirMessages)
 {
     const QString lanes = QStringLiteral("Use 1–26 models with distinct tags and ports");
     const QString port = QStringLiteral("Model port must be 1024–65535");
-    const QString invalid = QStringLiteral("Invalid configuration");
+    // Each rule names its member, what it takes and what was found.
+    const auto invalid = [](const char *rest) {
+        return QStringLiteral("Invalid configuration: ") + QString::fromUtf8(rest);
+    };
+    const QString machineRule = QStringLiteral("machine_id must be a name without / or \\, other than . and ..");
     struct Case
     {
         const char *name;
@@ -150,16 +154,19 @@ TEST(AppConfig, RuleViolationsHaveTheirMessages)
         {"unknown prompt version", [](Json &j) { j["lanes"][0]["prompt_version"] = "v9"; },
          QStringLiteral("Unknown prompt version \"v9\" for lane a")},
         {"known prompt version", [](Json &j) { j["lanes"][0]["prompt_version"] = "eval500-v7.2-strip-rule5"; }, {}},
-        {"ctx 255", [](Json &j) { j["ctx"] = 255; }, invalid},
+        {"ctx 255", [](Json &j) { j["ctx"] = 255; }, invalid("ctx must be at least 256 (it is 255)")},
         {"ctx 256", [](Json &j) { j["ctx"] = 256; }, {}},
-        {"max_tokens 0", [](Json &j) { j["max_tokens"] = 0; }, invalid},
-        {"auto_run_ms -1", [](Json &j) { j["auto_run_ms"] = -1; }, invalid},
+        {"max_tokens 0", [](Json &j) { j["max_tokens"] = 0; }, invalid("max_tokens must be 1 to 1048576 (it is 0)")},
+        {"max_tokens huge", [](Json &j) { j["max_tokens"] = std::int64_t(1) << 40; },
+         invalid("max_tokens must be 1 to 1048576 (it is 1099511627776)")},
+        {"max_tokens at the limit", [](Json &j) { j["max_tokens"] = 1048576; }, {}},
+        {"auto_run_ms -1", [](Json &j) { j["auto_run_ms"] = -1; }, invalid("auto_run_ms must be 0 or more (it is -1)")},
         {"auto_run_ms 0", [](Json &j) { j["auto_run_ms"] = 0; }, {}},
-        {"machine_id .", [](Json &j) { j["machine_id"] = "."; }, invalid},
-        {"machine_id ..", [](Json &j) { j["machine_id"] = ".."; }, invalid},
-        {"machine_id empty", [](Json &j) { j["machine_id"] = ""; }, invalid},
-        {"machine_id slash", [](Json &j) { j["machine_id"] = "a/b"; }, invalid},
-        {"machine_id backslash", [](Json &j) { j["machine_id"] = "a\\b"; }, invalid},
+        {"machine_id .", [](Json &j) { j["machine_id"] = "."; }, invalid("") + machineRule + QStringLiteral(" (it is \".\")")},
+        {"machine_id ..", [](Json &j) { j["machine_id"] = ".."; }, invalid("") + machineRule + QStringLiteral(" (it is \"..\")")},
+        {"machine_id empty", [](Json &j) { j["machine_id"] = ""; }, invalid("") + machineRule + QStringLiteral(" (it is \"\")")},
+        {"machine_id slash", [](Json &j) { j["machine_id"] = "a/b"; }, invalid("") + machineRule + QStringLiteral(" (it is \"a/b\")")},
+        {"machine_id backslash", [](Json &j) { j["machine_id"] = "a\\b"; }, invalid("") + machineRule + QStringLiteral(" (it is \"a\\b\")")},
         {"machine_id missing", [](Json &j) { j.erase("machine_id"); }, QStringLiteral("machine_id must be a string")},
         {"llama_server number", [](Json &j) { j["llama_server"] = 1; }, QStringLiteral("llama_server must be a string")},
         {"data_repo missing", [](Json &j) { j.erase("data_repo"); }, QStringLiteral("data_repo must be a string")},
@@ -299,5 +306,32 @@ TEST(AppConfig, AFileThatFailsIsNeverTouched)
         EXPECT_THROW(runTask(loadConfig(folder)), FormatError) << bytes.constData();
         EXPECT_EQ(readFile(folder.configPath()), bytes);
         EXPECT_FALSE(QFileInfo::exists(folder.configPath() + QStringLiteral(".tmp")));
+    }
+}
+
+TEST(AppConfig, ANonJsonFileSaysWhereByLineAndColumn)
+{
+    const struct
+    {
+        QByteArray file;
+        const char *where;
+    } cases[] = {
+        // The fault is the "o": "n" may still begin a null.
+        {"{ not json", "line 1, column 4"},
+        // Columns count characters: the "é" before the fault is one.
+        {"{\n  \"ctx\": 4096,\n  \"\xc3\xa9\": x\n}", "line 3, column 8"},
+        {"{\r\n  \"ctx\": 4096,,\r\n}", "line 2, column 15"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir temp;
+        DataFolder folder = DataFolder::openAt(temp.path());
+        writeFile(folder.configPath(), c.file);
+        try {
+            runTask(loadConfig(folder));
+            ADD_FAILURE() << c.where;
+        } catch (const FormatError &error) {
+            EXPECT_EQ(error.text(), QStringLiteral("config.json is not valid JSON (%1)")
+                                        .arg(QLatin1String(c.where)));
+        }
     }
 }

@@ -214,6 +214,8 @@ TEST_F(SupervisorTest, APortHeldBySomethingElseMovesTheLane)
 
 TEST_F(SupervisorTest, LanesThatCannotStartSayWhy)
 {
+    const QString missingModel = temp.filePath(QStringLiteral("none.gguf"));
+    const QString closedUrl = QStringLiteral("http://127.0.0.1:%1").arg(freePort());
     struct Case
     {
         const char *name;
@@ -221,16 +223,33 @@ TEST_F(SupervisorTest, LanesThatCannotStartSayWhy)
         QString status;
         QString message;
     } cases[] = {
-        {"missing model", [this](core::AppConfig &c) { c.lanes[0].engine.modelPath = temp.filePath(QStringLiteral("none.gguf")); },
-         QStringLiteral("Model file missing"), QStringLiteral("AI model files are missing. Check the installation location.")},
+        {"missing model", [&](core::AppConfig &c) { c.lanes[0].engine.modelPath = missingModel; },
+         QStringLiteral("Model file missing"),
+         QStringLiteral("AI model files are missing. Check the installation location.\n") + missingModel},
         {"empty model path", [](core::AppConfig &c) { c.lanes[0].engine.modelPath.clear(); },
-         QStringLiteral("Model file missing"), QStringLiteral("AI model files are missing. Check the installation location.")},
+         QStringLiteral("Model file missing"),
+         QStringLiteral("AI model files are missing. Check the installation location.")},
         {"missing executable", [this](core::AppConfig &c) { c.llamaServer = temp.filePath(QStringLiteral("no/llama-server")); },
          QStringLiteral("Server file missing"), QStringLiteral("The AI runtime is missing. Reinstall the AI runtime.")},
         {"auto start off", [](core::AppConfig &c) { c.autoStartServers = false; }, QStringLiteral("stopped"),
          QStringLiteral("Local AI is stopped. Start it again to continue.")},
         {"not a program", [this](core::AppConfig &c) { c.llamaServer = temp.path(); },
-         QStringLiteral("Could not start model: "), QStringLiteral("Local AI could not start. Please restart the app.")},
+         QStringLiteral("Could not start model: "),
+         QStringLiteral("Local AI could not start. Please restart the app.\nCould not start model: ")},
+        {"lanes named by tag when not blind", [&](core::AppConfig &c) {
+             c.blind = false;
+             c.lanes[0].engine.modelPath = missingModel;
+         },
+         QStringLiteral("Model file missing"),
+         QStringLiteral("gemma: AI model files are missing. Check the installation location.\n") + missingModel},
+        {"unreachable service", [&](core::AppConfig &c) {
+             c.lanes[0].engine = core::EngineSpec::openAiCompatible(closedUrl, QStringLiteral("m"));
+         },
+         QStringLiteral("unavailable: unreachable"),
+         QStringLiteral("The AI service did not answer. Check its address and that it is running.\n") + closedUrl},
+        {"system model", [](core::AppConfig &c) { c.lanes[0].engine = core::EngineSpec::system(); },
+         QStringLiteral("unavailable: not_supported"),
+         QStringLiteral("The system model is not available on this device.")},
     };
     const core::AppConfig original = config;
     for (const Case &c : cases) {
@@ -240,12 +259,12 @@ TEST_F(SupervisorTest, LanesThatCannotStartSayWhy)
         runTask(supervisor.startAll());
         EXPECT_TRUE(status().startsWith(c.status)) << c.name << ": " << status().toStdString();
         EXPECT_TRUE(supervisor.processIds().isEmpty()) << c.name;
-        try {
-            runTask(engineFor(supervisor, config, config.lanes[0])(ChatPrompt{}, {}, {}));
-            ADD_FAILURE() << c.name;
-        } catch (const core::UserError &error) {
-            EXPECT_EQ(error.text(), c.message) << c.name;
-        }
+        // The engine answers with the reason instead of throwing.
+        const GenerationResult result
+            = runTask(engineFor(supervisor, config, config.lanes[0])(ChatPrompt{}, {}, {}));
+        ASSERT_TRUE(result.error) << c.name;
+        EXPECT_TRUE(result.error->startsWith(c.message)) << c.name << ": " << result.error->toStdString();
+        EXPECT_TRUE(result.text.isEmpty()) << c.name;
     }
 }
 
@@ -320,7 +339,9 @@ TEST_F(SupervisorTest, ARequestWaitsForALoadingServerAndCanBeCancelled)
     auto again = supervisor.startAll();
     CancelToken token;
     QTimer::singleShot(100, [token] { token.cancel(); });
-    EXPECT_THROW(runTask(engineFor(supervisor, config, config.lanes[0])(ChatPrompt{}, token, {})), CancelledError);
+    // A cancel while waiting is the engine's cancelled error, not an exception.
+    const GenerationResult cancelled = runTask(engineFor(supervisor, config, config.lanes[0])(ChatPrompt{}, token, {}));
+    EXPECT_EQ(cancelled.error, QStringLiteral("cancelled"));
     runTask(supervisor.stopAll());
     runTask(std::move(again));
 }
@@ -371,4 +392,57 @@ TEST(SupervisorProcess, ServersDieWithTheApplication)
     ::kill(pid_t(app.processId()), SIGKILL);
     ASSERT_TRUE(app.waitForFinished(10000));
     EXPECT_TRUE(QTest::qWaitFor([server] { return processGone(server); }, 10000));
+}
+
+TEST_F(SupervisorTest, APortTakenWhileTheServerStartsIsNotAGpuFailure)
+{
+    setScript({{"bind_delay_ms", 300}});
+    auto starting = supervisor.startAll();
+    ASSERT_TRUE(await([&] { return supervisor.processIds().contains(QStringLiteral("gemma")); }));
+    // Someone takes the port between our check and the server's bind.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(port())));
+    runTask(std::move(starting));
+
+    EXPECT_EQ(status(), QStringLiteral("ready"));
+    EXPECT_EQ(supervisor.gpuLayersUsed(QStringLiteral("gemma")), 99);
+    for (const QString &text : statuses())
+        EXPECT_FALSE(text.startsWith(QStringLiteral("Model start failed"))) << text.toStdString();
+    const std::optional<int> moved = supervisor.portOverride(QStringLiteral("gemma"));
+    ASSERT_TRUE(moved);
+    EXPECT_NE(*moved, port());
+    EXPECT_TRUE(serverLog(port()).contains(QStringLiteral("could not bind")));
+}
+
+TEST_F(SupervisorTest, ProcessesOfOneDataFolderShareALanesServer)
+{
+    setScript({{"load_ms", 300}});
+    ServerSupervisor other(config, logs());
+    auto first = supervisor.startAll();
+    ASSERT_TRUE(await([&] { return supervisor.processIds().contains(QStringLiteral("gemma")); }));
+    // The second finds the server loading and waits for it instead of loading its own.
+    runTask(other.startAll());
+    runTask(std::move(first));
+    EXPECT_EQ(status(), QStringLiteral("ready"));
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("external"));
+    EXPECT_TRUE(other.isGuest(QStringLiteral("gemma")));
+    EXPECT_TRUE(other.processIds().isEmpty());
+    const qint64 pid = supervisor.processIds().value(QStringLiteral("gemma"));
+
+    // The owner's stop waits for the other process, which is still answered meanwhile.
+    auto stopping = supervisor.stopAll();
+    const LaneEngine engine = engineFor(other, config, config.lanes[0]);
+    const GenerationResult answer = runTask(engine(ChatPrompt{QStringLiteral("s"), QStringLiteral("u")}, {}, {}));
+    EXPECT_FALSE(answer.error) << answer.error->toStdString();
+    EXPECT_EQ(answer.text, QStringLiteral("Hello"));
+    EXPECT_FALSE(processGone(pid));
+    runTask(other.stopAll());
+    runTask(std::move(stopping));
+    EXPECT_TRUE(await([&] { return processGone(pid); }));
+
+    // With the owner gone, the next request makes the lane the other's own.
+    runTask(other.startAll());
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("ready"));
+    EXPECT_FALSE(other.isGuest(QStringLiteral("gemma")));
+    runTask(other.stopAll());
 }

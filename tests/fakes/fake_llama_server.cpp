@@ -6,6 +6,7 @@
 //   load_ms             /health answers 503 until this long after start (default 0)
 //   fail_if_ngl_above   exit with code 1 while loading when -ngl is larger (a GPU out of memory)
 //   die_after_ready_ms  exit with die_exit_code (default 3) this long after becoming ready
+//   bind_delay_ms       wait this long before listening on the port (default 0)
 //   responses           answers for chat completions, used in order; the last one repeats:
 //     {"status": 500, "body": "...", "content_type": "..."}      a plain answer
 //     {"chunks": ["Hel", "lo"], "finish_reason": "stop"|null, "done": true}
@@ -235,6 +236,8 @@ int main(int argc, char **argv)
             std::_Exit(code);
         }).detach();
     }
+    // As a real server loading a large model before it listens: the port may be taken meanwhile.
+    std::this_thread::sleep_for(milliseconds(script.value("bind_delay_ms", 0)));
     if (!server.bind_to_port(host.c_str(), port)) {
         std::cerr << "error: could not bind to " << host << ":" << port << std::endl;
         return 1;

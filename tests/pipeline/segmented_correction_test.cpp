@@ -519,19 +519,18 @@ TEST(LaneCancellation, StopsBeforeTheNextCall)
 TEST(SingleCall, AnEngineThatCannotServeGivesItsReason)
 {
     const QString text = QStringLiteral("hello there");
-    // What the lane engine throws while the local server cannot start or is cancelled.
+    // What the lane engine answers while the local server cannot start.
     const LaneEngine stopped
         = [](ChatPrompt, CancelToken, TextCallback) -> QCoro::Task<GenerationResult> {
-        throw core::UserError(QStringLiteral("Local AI is stopped. Start it again to continue."));
-        co_return GenerationResult {};
+        GenerationResult failed;
+        failed.error = QStringLiteral("Model 1: Local AI is stopped. Start it again to continue.");
+        co_return failed;
     };
+    QString shown;
+    const engines::TextCallback onText = [&shown](const QString &piece) { shown += piece; };
     const GenerationResult result
-        = runTask(singleCall(rewriteBundle(text), text, stopped, CancelToken {}, {}));
-    EXPECT_EQ(result.error, QStringLiteral("Local AI is stopped. Start it again to continue."));
-
-    CancelToken cancelled;
-    cancelled.cancel();
-    const GenerationResult whileCancelled
-        = runTask(singleCall(rewriteBundle(text), text, stopped, cancelled, {}));
-    EXPECT_EQ(whileCancelled.error, QStringLiteral("cancelled"));
+        = runTask(singleCall(rewriteBundle(text), text, stopped, CancelToken {}, onText));
+    EXPECT_EQ(result.error, QStringLiteral("Model 1: Local AI is stopped. Start it again to continue."));
+    EXPECT_TRUE(result.text.isEmpty());
+    EXPECT_TRUE(shown.isEmpty());
 }

@@ -3,6 +3,8 @@
 #include "engines/chat_completion_client.h"
 #include "engines/engine_timings.h"
 #include "engines/server_supervisor.h"
+#include "core/lifecycle.h"
+#include "l10n/locale_resolution.h"
 #include "pipeline/protected_term_run.h"
 
 #include "fake_server.h"
@@ -747,6 +749,8 @@ TEST_F(Workspace, ChoicesAreSavedWithTheirKeysAndRestored)
     EXPECT_EQ(saved["last.format"], "text");
     EXPECT_EQ(saved["alwaysOnTop"], false);
     EXPECT_EQ(saved["theme_mode"], "system");
+    // Without a saved choice the language shown is the system's, and that is what is saved.
+    EXPECT_EQ(saved["uiLanguage"], l10n::normalizeUiLanguage(core::systemLanguageTag()).toStdString());
 
     controller->setUiLanguage(QStringLiteral("de"));
     controller->setChosenLanguages({ QStringLiteral("ja"), QStringLiteral("xx"), QStringLiteral("ko") });

@@ -292,7 +292,7 @@ TEST_F(DownloadTest, CancelWhileWaitingToRetryEndsTheWait)
 TEST_F(DownloadTest, CancelWhileHashingEndsTheWaitAndKeepsTheFile)
 {
     // A sparse file far too large to hash within the test's limit.
-    const qint64 huge = 64LL * 1024 * 1024 * 1024;
+    const qint64 huge = 1024LL * 1024 * 1024 * 1024;
     QDir().mkpath(QFileInfo(target).path());
     QFile file(partial);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

@@ -167,6 +167,32 @@ TEST_F(StorageTest, RecordIsTrustedUntilTheFileIsTouched)
     EXPECT_EQ(adoptedPath(configWith({})), managed());
 }
 
+TEST_F(StorageTest, CopyThatChangesWhileItIsHashedIsNotRecorded)
+{
+    // Large enough that hashing spans many turns of the event loop, which touch the file.
+    const std::string large = patternBytes(64 * 1024 * 1024, 8);
+    ModelStorage big(root,
+                     {CatalogItem{QStringLiteral("req"),
+                                  entryFor(QStringLiteral("model.gguf"), QStringLiteral("https://127.0.0.1:1/m"),
+                                           large)}},
+                     {QStringLiteral("req")}, QStringLiteral("release"));
+    const QString copy = path(QStringLiteral("elsewhere/model.gguf"));
+    makeFile(copy, QByteArray::fromStdString(large));
+    QTimer toucher;
+    QObject::connect(&toucher, &QTimer::timeout, [&copy] {
+        ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), nullptr, 0);
+    });
+    toucher.start(0);
+    try {
+        runTask(big.adoptRequiredModels(configWith({serverLane(QStringLiteral("req"), copy)}), appHome));
+        ADD_FAILURE() << "a changing copy was adopted";
+    } catch (const core::StateError &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("Model changed while it was being verified. Retry."));
+    }
+    toucher.stop();
+    EXPECT_FALSE(QFileInfo::exists(big.externalRecordFile(big.catalog().front().entry)));
+}
+
 struct RecordCase
 {
     const char *name;

@@ -15,6 +15,7 @@
 #include <QLayout>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST_F(LifecycleTest, ABadConfigShowsTheFailureAndIsLeftAlone)
         QByteArray file;
         QString error;
     } cases[] = {
-        {"{\"lanes\": [", QStringLiteral("config.json is not valid JSON (at byte 12)")},
+        {"{\n  \"lanes\": [", QStringLiteral("config.json is not valid JSON (line 2, column 13)")},
         {R"({"lanes": [], "llama_server": "x", "data_repo": "y", "machine_id": "z"})",
          QStringLiteral("Use 1–26 models with distinct tags and ports")},
         {R"({"lanes": [{"model_tag": "a", "engine": {"kind": "gpt"}}]})",
@@ -110,6 +111,9 @@ TEST_F(LifecycleTest, APreferenceOfTheWrongTypeStopsStartBeforeAnyWrite)
     start();
     EXPECT_EQ(lifecycle.stage(), core::AppLifecycle::Stage::Failed);
     EXPECT_TRUE(failureText().contains(QStringLiteral("Preference last.tone.ko must be an integer")));
+    // The file named is the one at fault, not config.json.
+    EXPECT_TRUE(failureText().contains(QStringLiteral("Settings: ") + path(QStringLiteral("preferences.json"))))
+        << failureText().toStdString();
     EXPECT_EQ(readFile(path(QStringLiteral("preferences.json"))), prefs);
     EXPECT_EQ(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList{QStringLiteral("preferences.json")});
@@ -130,6 +134,48 @@ TEST_F(LifecycleTest, AFailureBeforeTheDataFolderShowsThePlaceholder)
     // Closing the window now ends the process at once.
     window.close();
     EXPECT_EQ(quits.count(), 1);
+}
+
+TEST_F(LifecycleTest, AFailureInTheRunningStepsShowsTheFailureAndIsLogged)
+{
+    bool serversStarted = false;
+    lifecycle.setRunningSteps([]() -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+        throw core::StateError(QStringLiteral("The server key is already in use"));
+    });
+    lifecycle.setServerStart([&serversStarted] { serversStarted = true; });
+    start();
+    EXPECT_EQ(lifecycle.stage(), core::AppLifecycle::Stage::Failed);
+    EXPECT_TRUE(failureText().contains(QStringLiteral("The server key is already in use\n\nSettings: ")
+                                       + path(QStringLiteral("config.json"))))
+        << failureText().toStdString();
+    EXPECT_FALSE(serversStarted);
+    EXPECT_TRUE(log().contains(QStringLiteral("  start-failed  The server key is already in use\n")));
+
+    // Ctrl+W leaves the failure page as it leaves the main page.
+    QTest::keyClick(window.currentPage(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(quits.count(), 1);
+}
+
+TEST_F(LifecycleTest, TheRunningStepsRereadAndWriteThePreferencesBeforeTheMainWindow)
+{
+    QStringList order;
+    lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {
+        // Changed by someone else between the first read and the running steps.
+        writeFile(path(QStringLiteral("preferences.json")),
+                  R"({"feedback.first_launch": "2026-01-01T00:00:00Z", "uiLanguage": "ko"})");
+        co_await lifecycle.rereadPreferences();
+        order << window.currentPage()->objectName();
+    });
+    lifecycle.setServerStart([&] { order << window.currentPage()->objectName(); });
+    start();
+    ASSERT_EQ(lifecycle.stage(), core::AppLifecycle::Stage::Running);
+    EXPECT_EQ(order, (QStringList{QStringLiteral("loadingPage"), QStringLiteral("placeholderMainPage")}));
+    EXPECT_EQ(lifecycle.uiLanguage(), QStringLiteral("ko"));
+    EXPECT_EQ(lifecycle.preferences().uiLanguage(), QStringLiteral("ko"));
+    // Written back in the file's own layout.
+    EXPECT_EQ(readFile(path(QStringLiteral("preferences.json"))),
+              QByteArray("{\n  \"feedback.first_launch\": \"2026-01-01T00:00:00Z\",\n  \"uiLanguage\": \"ko\"\n}"));
 }
 
 TEST_F(LifecycleTest, QuitLogsDrainsAndEndsTheProcess)

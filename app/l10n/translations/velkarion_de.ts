@@ -848,12 +848,20 @@ Etwa %1.</translation>
         <translation>Die KI-Laufzeit fehlt. Bitte installieren Sie die KI-Laufzeit neu.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>Der KI-Dienst hat nicht geantwortet. Prüfen Sie seine Adresse und ob er läuft.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>Die lokale KI hat zu lange für eine Antwort gebraucht. Bitte erneut versuchen.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>Das Modell hat diesen Text abgelehnt</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>Das Systemmodell ist auf diesem Gerät nicht verfügbar.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

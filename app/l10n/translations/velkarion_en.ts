@@ -848,12 +848,20 @@ About %1.</translation>
         <translation>The AI runtime is missing. Reinstall the AI runtime.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>The AI service did not answer. Check its address and that it is running.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>The local AI took too long to answer. Try again.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>The model declined this text</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>The system model is not available on this device.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

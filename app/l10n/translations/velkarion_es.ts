@@ -848,12 +848,20 @@ Unos %1.</translation>
         <translation>Falta el entorno de ejecución de IA. Vuelve a instalarlo.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>El servicio de IA no respondió. Comprueba su dirección y que esté en funcionamiento.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>La IA local tardó demasiado en responder. Inténtalo de nuevo.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>El modelo rechazó este texto</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>El modelo del sistema no está disponible en este dispositivo.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

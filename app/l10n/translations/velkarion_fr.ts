@@ -848,12 +848,20 @@ Environ %1.</translation>
         <translation>L’environnement d’exécution de l’IA est manquant. Réinstallez-le.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>Le service d’IA n’a pas répondu. Vérifiez son adresse et qu’il est en marche.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>L’IA locale a mis trop de temps à répondre. Réessayez.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>Le modèle a refusé ce texte</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>Le modèle système n’est pas disponible sur cet appareil.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

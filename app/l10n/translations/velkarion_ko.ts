@@ -848,12 +848,20 @@ About %1.</source>
         <translation>AI 런타임이 없어요. AI 런타임을 다시 설치해 주세요.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>AI 서비스가 응답하지 않았어요. 주소와 서비스 실행 여부를 확인해 주세요.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>로컬 AI의 응답이 너무 오래 걸렸어요. 다시 시도해 주세요.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>모델이 이 텍스트 처리를 거절했어요</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>이 기기에서는 시스템 모델을 사용할 수 없어요.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

@@ -848,12 +848,20 @@ Ongeveer %1.</translation>
         <translation>De AI-runtime ontbreekt. Installeer de AI-runtime opnieuw.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>De AI-dienst gaf geen antwoord. Controleer het adres en of de dienst draait.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>De lokale AI deed er te lang over om te antwoorden. Probeer het opnieuw.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>Het model heeft deze tekst geweigerd</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>Het systeemmodel is niet beschikbaar op dit apparaat.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

@@ -848,12 +848,20 @@ Cerca de %1.</translation>
         <translation>O runtime de IA está ausente. Reinstale o runtime de IA.</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>O serviço de IA não respondeu. Verifique o endereço e se ele está em execução.</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>A IA local demorou demais para responder. Tente novamente.</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>O modelo recusou este texto</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>O modelo do sistema não está disponível neste dispositivo.</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

@@ -848,12 +848,20 @@ About %1.</source>
         <translation>缺少 AI 运行时。请重新安装 AI 运行时。</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>AI 服务没有响应。请检查其地址以及它是否正在运行。</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>本地 AI 响应时间过长。请重试。</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>模型拒绝处理此文本</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>此设备上无法使用系统模型。</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

@@ -848,12 +848,20 @@ About %1.</source>
         <translation>找不到 AI 執行環境。請重新安裝 AI 執行環境。</translation>
     </message>
     <message>
+        <source>The AI service did not answer. Check its address and that it is running.</source>
+        <translation>AI 服務沒有回應。請檢查其位址以及它是否正在執行。</translation>
+    </message>
+    <message>
         <source>The local AI took too long to answer. Try again.</source>
         <translation>本機 AI 回應時間過長。請再試一次。</translation>
     </message>
     <message>
         <source>The model declined this text</source>
         <translation>模型拒絕處理這段文字</translation>
+    </message>
+    <message>
+        <source>The system model is not available on this device.</source>
+        <translation>此裝置上無法使用系統模型。</translation>
     </message>
     <message>
         <source>The Terms direct Gemma 4 to Apache 2.0. Older models’ use restrictions are not automatically applied to Gemma 4.</source>

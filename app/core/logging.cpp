@@ -1,0 +1,7 @@
+#include "core/logging.h"
+
+namespace velkarion::core {
+
+Q_LOGGING_CATEGORY(lcCore, "velkarion.core")
+
+} // namespace velkarion::core

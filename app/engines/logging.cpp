@@ -1,0 +1,7 @@
+#include "engines/logging.h"
+
+namespace velkarion::engines {
+
+Q_LOGGING_CATEGORY(lcEngines, "velkarion.engines")
+
+} // namespace velkarion::engines

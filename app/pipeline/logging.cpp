@@ -1,0 +1,7 @@
+#include "pipeline/logging.h"
+
+namespace velkarion::pipeline {
+
+Q_LOGGING_CATEGORY(lcPipeline, "velkarion.pipeline")
+
+} // namespace velkarion::pipeline

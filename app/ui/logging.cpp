@@ -1,0 +1,7 @@
+#include "ui/logging.h"
+
+namespace velkarion::ui {
+
+Q_LOGGING_CATEGORY(lcUi, "velkarion.ui")
+
+} // namespace velkarion::ui

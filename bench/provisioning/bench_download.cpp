@@ -1,0 +1,155 @@
+// A 2 GB download over loopback HTTPS through ModelDownloader against curl from the same server
+// (a child process of this program), both writing to disk, best of two each. Reports the
+// transfer throughput (until the last byte is written; the digest check that follows is timed
+// separately) and this process's peak resident memory. Targets: at least 0.9 × curl's speed,
+// under 64 MiB resident.
+#include "bench_files.h"
+#include "test_tls.h"
+
+#include "provisioning/model_downloader.h"
+#include "provisioning/sha256_file.h"
+#include "provisioning/tls_trust.h"
+
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <thread>
+#include <unistd.h>
+
+using namespace velkarion;
+
+namespace {
+
+int serve(const char *file, const char *cert, const char *key)
+{
+    httplib::SSLServer server(cert, key);
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    server.Get("/file.bin", [fd, size](const httplib::Request &, httplib::Response &response) {
+        response.set_content_provider(size_t(size), "application/octet-stream",
+                                      [fd](size_t offset, size_t length, httplib::DataSink &sink) {
+                                          char buffer[256 * 1024];
+                                          const ssize_t got = ::pread(
+                                              fd, buffer, std::min(length, sizeof buffer), off_t(offset));
+                                          return got > 0 && sink.write(buffer, size_t(got));
+                                      });
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::cout << port << std::endl;
+    std::thread stopper([&server] {
+        std::string line;
+        std::getline(std::cin, line);
+        server.stop();
+    });
+    server.listen_after_bind();
+    stopper.join();
+    return 0;
+}
+
+struct Timing
+{
+    double transfer = 0;
+    double total = 0;
+};
+
+Timing timeOurs(const provisioning::ModelCatalogEntry &entry, const QString &target)
+{
+    provisioning::ModelDownloader downloader;
+    QEventLoop loop;
+    Timing timing;
+    bool done = false;
+    const auto start = std::chrono::steady_clock::now();
+    provisioning::ProgressFunction progress = [&](const QString &status, qint64 received, qint64 total) {
+        if (status.startsWith(QStringLiteral("Downloading")) && received == total)
+            timing.transfer = bench::secondsSince(start);
+    };
+    auto run = [&]() -> QCoro::Task<void> {
+        try {
+            co_await downloader.download(entry, target, progress);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "download failed: %s\n", error.what());
+        }
+        timing.total = bench::secondsSince(start);
+        done = true;
+        loop.quit();
+    };
+    auto task = run();
+    if (!done)
+        loop.exec();
+    return timing;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--serve")
+        return serve(argv[2], argv[3], argv[4]);
+
+    QTemporaryDir temporary;
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const test::TestCertificates certificates =
+        test::makeTestCertificates(temporary.path(), QStringLiteral("Velkarion Bench CA"));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(certificates.caFile));
+    QCoreApplication app(argc, argv);
+    provisioning::trustCertificatesFromEnvironment();
+
+    const QString source = folder + QStringLiteral("/bench-source.bin");
+    bench::ensureBenchFile(source, bench::kBenchBytes);
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--serve"), source, certificates.certFile, certificates.keyFile});
+    if (!server.waitForReadyRead(10'000)) {
+        std::fputs("the server did not start\n", stderr);
+        return 1;
+    }
+    const QString url = QStringLiteral("https://127.0.0.1:%1/file.bin")
+                            .arg(QString::fromLatin1(server.readLine().trimmed()));
+    const provisioning::ModelCatalogEntry entry{QStringLiteral("bench-target.bin"), url,
+                                                *provisioning::sha256File(source),
+                                                bench::kBenchBytes};
+    const QString target = folder + QStringLiteral("/bench-target.bin");
+    const QString curlTarget = folder + QStringLiteral("/bench-curl.bin");
+
+    const double mb = double(bench::kBenchBytes) / 1e6;
+    Timing ours{1e9, 1e9};
+    double curl = 1e9;
+    for (int round = 0; round < 2; ++round) {
+        QFile::remove(target);
+        const Timing timing = timeOurs(entry, target);
+        if (QFileInfo(target).size() != bench::kBenchBytes) {
+            std::fputs("the download did not complete\n", stderr);
+            return 1;
+        }
+        ours.transfer = std::min(ours.transfer, timing.transfer);
+        ours.total = std::min(ours.total, timing.total);
+        QFile::remove(target);
+        const double seconds = bench::timeCommand(
+            QStringLiteral("curl -sS --fail --cacert '%1' -o '%2' '%3'").arg(certificates.caFile, curlTarget, url));
+        QFile::remove(curlTarget);
+        if (seconds < 0) {
+            std::fputs("curl failed\n", stderr);
+            return 1;
+        }
+        curl = std::min(curl, seconds);
+    }
+    server.write("\n");
+    server.waitForFinished(10'000);
+
+    std::printf("ModelDownloader  %7.0f MB/s  (%.2f s transfer, %.2f s with the digest check)\n",
+                mb / ours.transfer, ours.transfer, ours.total);
+    std::printf("curl             %7.0f MB/s  (%.2f s)\n", mb / curl, curl);
+    std::printf("ratio            %7.3f ×  (target >= 0.9)\n", curl / ours.transfer);
+    std::printf("peak RSS         %7.1f MiB (target < 64)\n", bench::peakRssMiB());
+    return 0;
+}

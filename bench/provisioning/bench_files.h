@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+
+namespace velkarion::bench {
+
+constexpr qint64 kBenchBytes = 2LL * 1000 * 1000 * 1000;
+
+// A file of `size` pseudo-random bytes at `path`, made once and reused by later runs.
+void ensureBenchFile(const QString &path, qint64 size);
+
+// Seconds taken by a shell command; its output is discarded. Negative when it fails.
+double timeCommand(const QString &command);
+
+// The process's peak resident memory so far, in MiB.
+double peakRssMiB();
+
+double secondsSince(std::chrono::steady_clock::time_point start);
+
+} // namespace velkarion::bench
