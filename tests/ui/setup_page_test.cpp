@@ -11,6 +11,8 @@
 #include "ui/phrase_table.h"
 #include "ui/setup_page.h"
 #include "ui/setup_texts.h"
+#include "ui/system_color_scheme.h"
+#include "ui/theme_controller.h"
 
 #include <QDir>
 #include <QLabel>
@@ -322,6 +324,50 @@ TEST_F(SetupPageTest, FailuresAreShownAndLogged)
         << logged.toStdString();
     EXPECT_TRUE(logged.contains(QStringLiteral("error=Download HTTP 404")));
     EXPECT_TRUE(logged.contains(QStringLiteral("error=Not enough disk space. Free up space, then retry.")));
+}
+
+// Pictures of the three states in both themes and two languages, for a person to look at.
+TEST_F(SetupPageTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VELKARION_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    ui::ThemeController controller(
+        new ui::SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    const auto save = [&](QWidget &widget, const QString &name) {
+        if (controller.runningTransitions() > 0) {
+            QSignalSpy finished(&controller, &ui::ThemeController::transitionFinished);
+            finished.wait(2000);
+        }
+        ASSERT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    for (const char *language : {"en", "ko"}) {
+        for (const bool dark : {false, true}) {
+            l10n::installUiLanguage(QLatin1String(language));
+            controller.setMode(dark ? ui::ThemeMode::Dark : ui::ThemeMode::Light);
+            const QString suffix = QStringLiteral("-%1-%2").arg(QLatin1String(language),
+                                                                 dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            QDir(storage->root()).removeRecursively();
+            server.setFault(FileServer::Fault::None);
+            server.setPause(40ms);
+            const auto page = makePage();
+            save(*page, QStringLiteral("setup-idle") + suffix);
+
+            button(*page)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return text(*page, "setupSpeed").contains(QStringLiteral("/s")); }, 20000));
+            save(*page, QStringLiteral("setup-downloading") + suffix);
+            page->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
+
+            server.setPause(0ms);
+            server.setFault(FileServer::Fault::Status, 404);
+            button(*page)->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
+            save(*page, QStringLiteral("setup-failed") + suffix);
+        }
+    }
+    l10n::installUiLanguage(QStringLiteral("en"));
 }
 
 } // namespace

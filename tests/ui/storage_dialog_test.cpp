@@ -3,6 +3,9 @@
 #include "core/app_config.h"
 #include "provisioning/model_storage.h"
 #include "ui/storage_dialog.h"
+#include "ui/system_color_scheme.h"
+#include "ui/theme_controller.h"
+#include "l10n/catalog.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,6 +169,31 @@ TEST_F(StorageDialogTest, AFailedRemovalKeepsTheProgramRunningAndSaysWhy)
     EXPECT_FALSE(dialog->isBusy());
     EXPECT_TRUE(dialog->removeButton()->isEnabled());
     EXPECT_TRUE(QFileInfo::exists(storage.entryFile(catalog[0].entry)));
+}
+
+TEST_F(StorageDialogTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "VELKARION_SCREENSHOT_DIR is not set";
+    QDir().mkpath(folder);
+    ui::ThemeController controller(
+        new ui::SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    for (const char *language : {"en", "ko"}) {
+        for (const bool dark : {false, true}) {
+            l10n::installUiLanguage(QLatin1String(language));
+            controller.setMode(dark ? ui::ThemeMode::Dark : ui::ThemeMode::Light);
+            if (controller.runningTransitions() > 0) {
+                QSignalSpy finished(&controller, &ui::ThemeController::transitionFinished);
+                finished.wait(2000);
+            }
+            const auto dialog = open();
+            const QString name = QStringLiteral("/storage-%1-%2.png")
+                                     .arg(QLatin1String(language), dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ASSERT_TRUE(dialog->grab().save(folder + name));
+        }
+    }
+    l10n::installUiLanguage(QStringLiteral("en"));
 }
 
 } // namespace
