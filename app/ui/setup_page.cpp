@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QSequentialAnimationGroup>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -87,12 +88,19 @@ SetupPage::SetupPage(provisioning::RuntimeInstaller &installer, core::AppLog log
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
 
+    // The column takes the width up to its limit and stays centred; no alignment flag, which
+    // would size it to its hint and cut off the wrapped lines.
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    auto *row = new QHBoxLayout;
     auto *column = new QWidget(content);
     column->setMaximumWidth(kColumnWidth);
-    contentLayout->addWidget(column, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addStretch(1);
+    row->addWidget(column, kColumnWidth);
+    row->addStretch(1);
+    contentLayout->addLayout(row);
     contentLayout->addStretch();
     scroll->setWidget(content);
 

@@ -340,6 +340,8 @@ TEST_F(SetupPageTest, Screenshots)
             QSignalSpy finished(&controller, &ui::ThemeController::transitionFinished);
             finished.wait(2000);
         }
+        // The page's layout settles on the next pass of the event loop after a state change.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ASSERT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     };
     for (const char *language : {"en", "ko"}) {
