@@ -431,7 +431,10 @@ TEST_F(StorageTest, SecondProcessWaitsForTheLockWhileTheEventLoopRuns)
     runTask(std::move(waiting), 20s);
     EXPECT_FALSE(ranBeforeRelease);
     EXPECT_TRUE(holderDoneFirst);
-    ASSERT_TRUE(holder.waitForFinished(10'000));
+    // The holder may have ended while the job ran; waiting then reports false.
+    if (holder.state() != QProcess::NotRunning)
+        ASSERT_TRUE(holder.waitForFinished(10'000));
+    EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(holder.exitCode(), 0);
 }
 
