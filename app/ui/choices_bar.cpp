@@ -316,9 +316,9 @@ void ChoicesBar::refreshPickers()
                       + QStringLiteral("  ▾"));
     m_target->setToolTip(target == OutputTarget::Speaking
                              ? tr("Text to read aloud in meetings and presentations")
-                             : tr("Change target"));
+                             : tr("Change target", "picker"));
     m_task->setText(taskLabel(m_controller->task()) + QStringLiteral("  Ctrl+Shift+E  ▾"));
-    m_target->setAccessibleName(tr("Change target") + QStringLiteral(": ") + targetLabel(target));
+    m_target->setAccessibleName(tr("Change target", "picker") + QStringLiteral(": ") + targetLabel(target));
     m_task->setAccessibleName(taskLabel(m_controller->task()));
     m_task->setEnabled(!m_controller->composing() && !m_controller->writingToolsOpen());
 }
@@ -376,7 +376,7 @@ void ChoicesBar::retranslate()
     m_casual->setText(tr("Casual"));
     m_formal->setText(tr("Formal"));
     m_toneBox->setToolTip(tr("Tone"));
-    m_targetLabel->setText(tr("Change target"));
+    m_targetLabel->setText(tr("Change target", "picker"));
     refresh();
 }
 

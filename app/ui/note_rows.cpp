@@ -175,7 +175,7 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
     more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
     auto *menu = new QMenu(more);
     if (!note.isWholeText()) {
-        QAction *relink = menu->addAction(tr("Change target"));
+        QAction *relink = menu->addAction(tr("Change target", "note"));
         relink->setObjectName(QStringLiteral("changeTargetAction"));
         connect(relink, &QAction::triggered, this, [this, key] { startRelink(key); });
     }

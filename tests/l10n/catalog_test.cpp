@@ -280,6 +280,13 @@ TEST(Catalog, TheTwoEditMessagesDifferOutsideEnglish)
     }
 }
 
+TEST(Catalog, KoreanTellsThePickerFromTheNoteRelink)
+{
+    const Catalog korean(QStringLiteral("ko"));
+    EXPECT_EQ(korean.text("Change target", "picker"), QStringLiteral("용도 변경"));
+    EXPECT_EQ(korean.text("Change target", "note"), QStringLiteral("연결 위치 변경"));
+}
+
 TEST(Catalog, EveryTextTheCodeAsksForIsInTheCatalog)
 {
     const std::vector<TsMessage> english = readTs(tsPath(QStringLiteral("en")));

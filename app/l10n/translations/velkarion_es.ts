@@ -81,6 +81,12 @@
     </message>
     <message>
         <source>Change target</source>
+        <comment>picker</comment>
+        <translation>Cambiar destino</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
         <translation>Cambiar destino</translation>
     </message>
     <message>

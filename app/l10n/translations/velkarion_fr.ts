@@ -81,6 +81,12 @@
     </message>
     <message>
         <source>Change target</source>
+        <comment>picker</comment>
+        <translation>Changer la cible</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
         <translation>Changer la cible</translation>
     </message>
     <message>

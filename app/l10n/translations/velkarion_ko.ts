@@ -81,7 +81,13 @@
     </message>
     <message>
         <source>Change target</source>
-        <translation>대상 변경</translation>
+        <comment>picker</comment>
+        <translation>용도 변경</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
+        <translation>연결 위치 변경</translation>
     </message>
     <message>
         <source>Check Document Now</source>

@@ -81,6 +81,12 @@
     </message>
     <message>
         <source>Change target</source>
+        <comment>picker</comment>
+        <translation>Doel wijzigen</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
         <translation>Doel wijzigen</translation>
     </message>
     <message>

@@ -81,6 +81,12 @@
     </message>
     <message>
         <source>Change target</source>
+        <comment>picker</comment>
+        <translation>更改目标</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
         <translation>更改目标</translation>
     </message>
     <message>

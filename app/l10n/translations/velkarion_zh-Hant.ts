@@ -81,6 +81,12 @@
     </message>
     <message>
         <source>Change target</source>
+        <comment>picker</comment>
+        <translation>變更目標</translation>
+    </message>
+    <message>
+        <source>Change target</source>
+        <comment>note</comment>
         <translation>變更目標</translation>
     </message>
     <message>
