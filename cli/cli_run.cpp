@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "cli_setup.h"
 #include "terminal_text.h"
 
 #include "core/app_config.h"
@@ -346,17 +347,22 @@ QCoro::Task<int> runSession(Session *session)
     std::optional<core::DataFolder> folder;
     core::AppPreferences preferences;
     std::exception_ptr failure;
+    // The settings file a failure is about, named after the error.
+    QString settingsPath;
     try {
         folder = core::DataFolder::open();
+        settingsPath = folder->configPath();
         // With the key shared in the data folder, the servers the window or another run started
         // are ours to use (and to leave running).
         engines::shareServerKey(*folder);
+        settingsPath = folder->preferencesPath();
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
+        settingsPath = folder->configPath();
         // Messages shared with the window come in the window's language.
         l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
         const core::AppConfig config = co_await core::loadConfig(*folder);
-        session->config = config;
+        session->config = withStoredModels(config);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -364,8 +370,8 @@ QCoro::Task<int> runSession(Session *session)
         co_return kExitInterrupted;
     if (failure) {
         writeErr(core::errorText(failure));
-        if (folder)
-            writeErr(folder->configPath());
+        if (!settingsPath.isEmpty())
+            writeErr(settingsPath);
         co_return kExitSetup;
     }
 
@@ -382,6 +388,8 @@ QCoro::Task<int> runSession(Session *session)
             co_return kExitInterrupted;
         printStatus(*session);
         co_await session->supervisor->stopAll();
+        const QString readiness = co_await readinessReport(*folder, session->config);
+        writeOut(readiness);
         co_return kExitSuccess;
     }
 
@@ -545,6 +553,31 @@ QCoro::Task<int> runSession(Session *session)
 
 } // namespace
 
+static QCoro::Task<int> runSetupCommand()
+{
+    std::optional<core::DataFolder> folder;
+    core::AppConfig config;
+    std::exception_ptr failure;
+    try {
+        folder = core::DataFolder::open();
+        const core::Json stored = readPreferences(*folder);
+        const core::AppPreferences preferences(stored);
+        l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
+        const core::AppConfig loaded = co_await core::loadConfig(*folder);
+        config = loaded;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        writeErr(core::errorText(failure));
+        if (folder)
+            writeErr(folder->configPath());
+        co_return kExitSetup;
+    }
+    const int status = co_await runSetup(*folder, config);
+    co_return status;
+}
+
 QString checkInput(const Options &options, const QString &input)
 {
     if (options.command == Command::Rewrite && input.trimmed().isEmpty())
@@ -561,6 +594,11 @@ QString checkInput(const Options &options, const QString &input)
 
 QCoro::Task<int> runCommand(Options options, QString input)
 {
+    if (options.command == Command::Setup) {
+        // Setup handles Ctrl+C itself: it pauses the download.
+        const int status = co_await runSetupCommand();
+        co_return status;
+    }
     safeOut = !options.json && isTerminal(stdout);
     safeErr = isTerminal(stderr);
     auto session = std::make_unique<Session>();

@@ -35,6 +35,8 @@ QCoro::Task<void> AppLifecycle::start()
     std::exception_ptr failure;
     try {
         co_await runStartSteps();
+        if (m_setupSteps)
+            co_await m_setupSteps();
         if (m_runningSteps)
             co_await m_runningSteps();
         m_quitting = false;
@@ -52,7 +54,7 @@ QCoro::Task<void> AppLifecycle::start()
     // Before the log is opened nothing may be written; from then on the reason is kept.
     if (m_log.isOpen())
         m_log.write(QStringLiteral("start-failed"), text);
-    qCWarning(lcCore) << "start-up failed:" << text;
+    qCInfo(lcCore) << "start-up failed:" << text;
     m_view.showFailure(m_uiLanguage, text, m_settingsPath);
 }
 
@@ -84,6 +86,34 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
     m_log.write(QStringLiteral("start"), QStringLiteral("velkarion ") + QLatin1String(kAppVersion));
 
     m_config = co_await loadConfig(*m_dataFolder);
+    m_configuredLanes = m_config.lanes;
+
+    if (m_desktopStart.initialize) {
+        const AppConfig config = m_config;
+        m_desktopReply = co_await m_desktopStart.initialize(config);
+        // A fresh store takes the language of an earlier installation, if the host knows one.
+        const QVariantMap legacy = m_desktopReply.value(QStringLiteral("legacy_preferences")).toMap();
+        const QVariant legacyLanguage = legacy.value(QStringLiteral("uiLanguage"));
+        bool fresh = true;
+        for (const auto &item : m_preferences.map().items())
+            fresh = fresh && item.key() == prefkeys::kFirstLaunch;
+        if (fresh && legacyLanguage.typeId() == QMetaType::QString)
+            m_uiLanguage = legacyLanguage.toString();
+    }
+    if (m_desktopStart.localize) {
+        const QString language = m_uiLanguage;
+        co_await m_desktopStart.localize(language);
+    }
+}
+
+QCoro::Task<void> AppLifecycle::saveConfig(AppConfig edited)
+{
+    AppConfig file = edited;
+    file.lanes = m_configuredLanes;
+    const DataFolder folder = *m_dataFolder;
+    co_await core::saveConfig(folder, file);
+    edited.lanes = m_config.lanes;
+    m_config = std::move(edited);
 }
 
 QCoro::Task<void> AppLifecycle::rereadPreferences()

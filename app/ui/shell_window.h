@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDialog;
 class QStackedLayout;
 
 namespace velkarion::engines {
@@ -30,6 +31,10 @@ class ShellWindow final : public QWidget, public core::StartupView
 public:
     static constexpr int kInitialWidth = 720;
     static constexpr int kInitialHeight = 520;
+    static constexpr int kMinimumWidth = 540;
+    static constexpr int kMinimumHeight = 500;
+    // The title bar a window manager is assumed to add before it says.
+    static constexpr int kAssumedTitleBar = 40;
 
     explicit ShellWindow(QWidget *parent = nullptr);
 
@@ -39,6 +44,15 @@ public:
     // placeholder already shown is replaced. Both must outlive the window's main page.
     void setWorkspace(pipeline::WorkspaceController *controller,
                       engines::ServerSupervisor *supervisor, const core::AppConfig &config);
+
+    // The first-run setup screen, in place of the loading page; the window takes it.
+    void showSetup(QWidget *page, const QString &uiLanguage);
+    // Opens the model-storage dialog from the main page's settings button (until a settings
+    // screen takes that place). The factory makes the dialog for the given parent.
+    void setStorageDialogFactory(std::function<QDialog *(QWidget *parent)> factory)
+    {
+        m_storageDialogFactory = std::move(factory);
+    }
 
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
@@ -51,6 +65,8 @@ public:
 Q_SIGNALS:
     // The quit sequence is done; the process may end.
     void applicationQuitRequested();
+    // Replace on the main page: the text for the source field.
+    void pasteBackRequested(const QString &text);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -65,6 +81,8 @@ private:
     void applyAlwaysOnTop(bool onTop);
     // Taller by `pixels`, as far as the screen allows.
     void growHeight(int pixels);
+    // The screen's free area less the window's frame.
+    QRect availableRoom() const;
 
     PlaceholderMainPage *m_mainPage = nullptr;
     MainWindowPage *m_workspacePage = nullptr;
@@ -72,6 +90,7 @@ private:
     engines::ServerSupervisor *m_supervisor = nullptr;
     core::AppConfig m_config;
     std::function<void()> m_closeHandler;
+    std::function<QDialog *(QWidget *)> m_storageDialogFactory;
     bool m_closing = false;
 };
 
