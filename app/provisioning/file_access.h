@@ -48,13 +48,14 @@ private:
     std::unique_ptr<Handle> m_handle;
 };
 
-// A download's partial file, written through a buffer that reaches the operating system every
-// `flushBytes` and on close().
+// A download's partial file, written through a buffer of `bufferBytes` that reaches the
+// operating system whenever it fills, on flush() and on close(). Keep the buffer small enough to
+// stay in the CPU cache: the kernel then copies bytes that were just written to it.
 class PartialFileWriter final
 {
 public:
     // Opens for appending, or truncates when `append` is false; creates the file when missing.
-    PartialFileWriter(const QString &path, bool append, qint64 flushBytes);
+    PartialFileWriter(const QString &path, bool append, qint64 bufferBytes);
     ~PartialFileWriter();
     PartialFileWriter(const PartialFileWriter &) = delete;
     PartialFileWriter &operator=(const PartialFileWriter &) = delete;
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<Handle> m_handle;
     QByteArray m_buffer;
     qint64 m_used = 0;
-    qint64 m_flushBytes = 0;
+    qint64 m_bufferBytes = 0;
     QString m_path;
 };
 

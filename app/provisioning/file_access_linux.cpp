@@ -128,16 +128,16 @@ struct PartialFileWriter::Handle
     int fd = -1;
 };
 
-PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 flushBytes)
+PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 bufferBytes)
     : m_handle(std::make_unique<Handle>())
-    , m_flushBytes(flushBytes)
+    , m_bufferBytes(bufferBytes)
     , m_path(path)
 {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
     m_handle->fd = openRetrying(native(path), flags, 0644);
     if (m_handle->fd < 0)
         fail(QStringLiteral("Cannot open"), path, errno);
-    m_buffer.resize(flushBytes);
+    m_buffer.resize(bufferBytes);
 }
 
 PartialFileWriter::~PartialFileWriter()
@@ -156,7 +156,7 @@ char *PartialFileWriter::reserve(qint64 size)
 void PartialFileWriter::commit(qint64 size)
 {
     m_used += size;
-    if (m_used >= m_flushBytes)
+    if (m_used >= m_bufferBytes)
         flush();
 }
 

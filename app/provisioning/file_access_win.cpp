@@ -152,9 +152,9 @@ struct PartialFileWriter::Handle
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 flushBytes)
+PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 bufferBytes)
     : m_handle(std::make_unique<Handle>())
-    , m_flushBytes(flushBytes)
+    , m_bufferBytes(bufferBytes)
     , m_path(path)
 {
     m_handle->handle = openForWrite(path, append ? OPEN_ALWAYS : CREATE_ALWAYS);
@@ -164,7 +164,7 @@ PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 fl
         LARGE_INTEGER zero{};
         ::SetFilePointerEx(m_handle->handle, zero, nullptr, FILE_END);
     }
-    m_buffer.resize(flushBytes);
+    m_buffer.resize(bufferBytes);
 }
 
 PartialFileWriter::~PartialFileWriter()
@@ -183,7 +183,7 @@ char *PartialFileWriter::reserve(qint64 size)
 void PartialFileWriter::commit(qint64 size)
 {
     m_used += size;
-    if (m_used >= m_flushBytes)
+    if (m_used >= m_bufferBytes)
         flush();
 }
 

@@ -294,14 +294,17 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
             throw DownloadError(QStringLiteral("Download HTTP %1").arg(*status));
         }
 
-        writer = std::make_unique<PartialFileWriter>(partial, offset > 0, kFlushBytes);
+        writer = std::make_unique<PartialFileWriter>(partial, offset > 0, kWriteBytes);
+        qint64 unflushed = 0;
         const QString downloading = QStringLiteral("Downloading ") + entry.fileName;
         QElapsedTimer sinceReport;
         bool first = true;
         for (;;) {
             if (m_cancelled)
                 throw DownloadCancelled();
-            const qint64 available = reply->bytesAvailable();
+            // Small pieces straight to the file: a piece is still in the cache when the kernel
+            // copies it, where a large buffer would make every byte cross memory twice more.
+            const qint64 available = std::min(reply->bytesAvailable(), kWriteBytes);
             if (available > 0) {
                 char *room = writer->reserve(available);
                 const qint64 got = reply->read(room, available);
@@ -313,6 +316,11 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
                 if (offset > entry.size)
                     throw DownloadError(QStringLiteral("Download exceeds expected size"));
                 writer->commit(got);
+                unflushed += got;
+                if (unflushed >= kFlushBytes) {
+                    writer->flush();
+                    unflushed = 0;
+                }
                 if (progress
                     && (first || offset == entry.size
                         || sinceReport.elapsed() >= timings.progressInterval.count())) {

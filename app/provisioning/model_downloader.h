@@ -20,6 +20,8 @@ using ProgressFunction = std::function<void(const QString &status, qint64 receiv
 
 // Bytes written between two flushes of a partial file.
 inline constexpr qint64 kFlushBytes = 4 * 1024 * 1024;
+// Largest piece taken from the network and handed to the file at once.
+inline constexpr qint64 kWriteBytes = 128 * 1024;
 // Attempts in a row without a new byte before a download gives up.
 inline constexpr int kStallLimit = 5;
 

@@ -1,8 +1,11 @@
 // A 2 GB download over loopback HTTPS through ModelDownloader against curl from the same server
-// (a child process of this program), both writing to disk, best of two each. Reports the
-// transfer throughput (until the last byte is written; the digest check that follows is timed
-// separately) and this process's peak resident memory. Targets: at least 0.9 × curl's speed,
-// under 64 MiB resident.
+// (a child process of this program), the same file and the same TLS suite, both writing to disk.
+// Runs alternate between the two, the one that goes first changing every round, so a busy
+// machine slows both alike; each side keeps its best of ROUNDS (default 3). Reports the transfer
+// throughput (until the last byte is written; the digest check that follows is timed separately),
+// the TLS suite each side negotiated and this process's peak resident memory. Targets: at least
+// 0.9 × curl's speed, under 64 MiB resident.
+// Run: bench-download [FOLDER [ROUNDS]]
 #include "bench_files.h"
 #include "test_tls.h"
 
@@ -14,8 +17,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
+#include <QSslCipher>
+#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -88,6 +94,34 @@ Timing timeOurs(const provisioning::ModelCatalogEntry &entry, const QString &tar
     return timing;
 }
 
+// The suite Qt's default TLS configuration, the one the downloader uses, agrees with the server.
+QString qtSuite(quint16 port)
+{
+    QSslSocket socket;
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForEncrypted(10'000))
+        return QStringLiteral("(no TLS: ") + socket.errorString() + ')';
+    const QString suite = socket.sessionProtocol() == QSsl::TlsV1_3
+                              ? QStringLiteral("TLSv1.3 / ") + socket.sessionCipher().name()
+                              : socket.sessionCipher().name();
+    socket.disconnectFromHost();
+    return suite;
+}
+
+QString curlSuite(const QString &caFile, const QString &url)
+{
+    QProcess curl;
+    curl.setProcessChannelMode(QProcess::MergedChannels);
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-sv"), QStringLiteral("--cacert"), caFile,
+                                        QStringLiteral("-r"), QStringLiteral("0-0"),
+                                        QStringLiteral("-o"), QStringLiteral("/dev/null"), url});
+    curl.waitForFinished(10'000);
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("SSL connection using ([^\\r\\n]+)"))
+            .match(QString::fromLocal8Bit(curl.readAll()));
+    return match.hasMatch() ? match.captured(1).trimmed() : QStringLiteral("(unknown)");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,8 +147,9 @@ int main(int argc, char **argv)
         std::fputs("the server did not start\n", stderr);
         return 1;
     }
-    const QString url = QStringLiteral("https://127.0.0.1:%1/file.bin")
-                            .arg(QString::fromLatin1(server.readLine().trimmed()));
+    const quint16 port = server.readLine().trimmed().toUShort();
+    const QString url = QStringLiteral("https://127.0.0.1:%1/file.bin").arg(port);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const provisioning::ModelCatalogEntry entry{QStringLiteral("bench-target.bin"), url,
                                                 *provisioning::sha256File(source),
                                                 bench::kBenchBytes};
@@ -124,31 +159,41 @@ int main(int argc, char **argv)
     const double mb = double(bench::kBenchBytes) / 1e6;
     Timing ours{1e9, 1e9};
     double curl = 1e9;
-    for (int round = 0; round < 2; ++round) {
+    const auto runOurs = [&]() -> bool {
         QFile::remove(target);
         const Timing timing = timeOurs(entry, target);
-        if (QFileInfo(target).size() != bench::kBenchBytes) {
-            std::fputs("the download did not complete\n", stderr);
-            return 1;
-        }
+        const bool complete = QFileInfo(target).size() == bench::kBenchBytes;
+        QFile::remove(target);
         ours.transfer = std::min(ours.transfer, timing.transfer);
         ours.total = std::min(ours.total, timing.total);
-        QFile::remove(target);
+        return complete;
+    };
+    const auto runCurl = [&]() -> bool {
         const double seconds = bench::timeCommand(
             QStringLiteral("curl -sS --fail --cacert '%1' -o '%2' '%3'").arg(certificates.caFile, curlTarget, url));
         QFile::remove(curlTarget);
-        if (seconds < 0) {
-            std::fputs("curl failed\n", stderr);
+        curl = std::min(curl, seconds < 0 ? curl : seconds);
+        return seconds >= 0;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool oursFirst = round % 2 == 0;
+        const bool first = oursFirst ? runOurs() : runCurl();
+        const bool second = oursFirst ? runCurl() : runOurs();
+        if (!first || !second) {
+            std::fputs("a download did not complete\n", stderr);
             return 1;
         }
-        curl = std::min(curl, seconds);
     }
+    const QString ourSuite = qtSuite(port);
+    const QString theirSuite = curlSuite(certificates.caFile, url);
     server.write("\n");
     server.waitForFinished(10'000);
 
     std::printf("ModelDownloader  %7.0f MB/s  (%.2f s transfer, %.2f s with the digest check)\n",
                 mb / ours.transfer, ours.transfer, ours.total);
     std::printf("curl             %7.0f MB/s  (%.2f s)\n", mb / curl, curl);
+    std::printf("TLS              ours %s, curl %s\n", qPrintable(ourSuite), qPrintable(theirSuite));
+    std::printf("rounds           %d, best of each\n", rounds);
     std::printf("ratio            %7.3f ×  (target >= 0.9)\n", curl / ours.transfer);
     std::printf("peak RSS         %7.1f MiB (target < 64)\n", bench::peakRssMiB());
     return 0;
