@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth hyperfine dbus-daemon at-spi2-core
+    # anchors of the download and hashing benchmarks
+    curl openssl
     # fuzz targets (libFuzzer comes with clang's runtime libraries)
     clang libclang-rt-14-dev
     # fonts: Latin plus real CJK glyphs for Korean and Chinese text

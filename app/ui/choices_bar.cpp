@@ -1,5 +1,6 @@
 #include "ui/choices_bar.h"
 
+#include "pipeline/lane_view.h"
 #include "pipeline/languages.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/icons.h"
@@ -221,7 +222,7 @@ void ChoicesBar::refreshChips()
         for (const QString &code : codes) {
             auto *chip = new QPushButton(this);
             chip->setCheckable(true);
-            chip->setFocusPolicy(Qt::NoFocus);
+            chip->setFocusPolicy(Qt::TabFocus);
             setRole(chip, role::kChip);
             connect(chip, &QPushButton::clicked, this, [this, code] {
                 if (m_controller)
@@ -234,7 +235,7 @@ void ChoicesBar::refreshChips()
                 remove->setObjectName(QStringLiteral("removeLanguage"));
                 remove->setText(QStringLiteral("×"));
                 remove->setAutoRaise(true);
-                remove->setFocusPolicy(Qt::NoFocus);
+                remove->setFocusPolicy(Qt::TabFocus);
                 remove->setStyleSheet(QStringLiteral(
                     "QToolButton { border: none; background: transparent; padding: 0px; }"));
                 chip->setStyleSheet(QStringLiteral("QPushButton { padding-right: 26px; }"));
@@ -255,6 +256,11 @@ void ChoicesBar::refreshChips()
     for (qsizetype i = 0; i < codes.size(); ++i) {
         const auto language = pipeline::languageByCode(codes[i]);
         m_chips[i]->setText(language.nativeName + QStringLiteral("  Ctrl+%1").arg(i + 1));
+        m_chips[i]->setAccessibleName(language.nativeName);
+        if (auto *remove = m_chips[i]->findChild<QToolButton *>(QStringLiteral("removeLanguage"))) {
+            remove->setAccessibleName(tr("Delete") + QLatin1Char(' ') + language.nativeName);
+            remove->setToolTip(remove->accessibleName());
+        }
         m_chips[i]->setChecked(codes[i] == m_controller->language().code);
     }
 }
@@ -263,11 +269,10 @@ void ChoicesBar::removeLanguage(const QString &code)
 {
     if (!m_controller)
         return;
-    if (m_controller->language().code == code)
-        m_controller->setLanguage(QStringLiteral("en"));
-    QStringList codes = m_controller->chosenLanguages();
-    codes.removeAll(code);
-    m_controller->setChosenLanguages(codes);
+    const auto removal = pipeline::removeLanguage(m_controller->chosenLanguages(),
+                                                  m_controller->language().code, code);
+    m_controller->setLanguage(removal.language);
+    m_controller->setChosenLanguages(removal.chosen);
 }
 
 void ChoicesBar::refreshTone()
@@ -299,6 +304,8 @@ void ChoicesBar::refreshTone()
         m_toneNumbers->addWidget(number);
     }
     m_tone->setToolTip(descriptions[level - 1] + QStringLiteral("\nAlt+1-%1").arg(levels));
+    m_tone->setAccessibleName(tr("Tone"));
+    m_tone->setAccessibleDescription(descriptions[level - 1]);
 }
 
 void ChoicesBar::refreshPickers()
@@ -311,6 +318,8 @@ void ChoicesBar::refreshPickers()
                              ? tr("Text to read aloud in meetings and presentations")
                              : tr("Change target"));
     m_task->setText(taskLabel(m_controller->task()) + QStringLiteral("  Ctrl+Shift+E  ▾"));
+    m_target->setAccessibleName(tr("Change target") + QStringLiteral(": ") + targetLabel(target));
+    m_task->setAccessibleName(taskLabel(m_controller->task()));
     m_task->setEnabled(!m_controller->composing() && !m_controller->writingToolsOpen());
 }
 
@@ -363,6 +372,7 @@ void ChoicesBar::retranslate()
 {
     m_languageHeading->setText(tr("Output language"));
     m_addLanguage->setToolTip(tr("Add output language"));
+    m_addLanguage->setAccessibleName(tr("Add output language"));
     m_casual->setText(tr("Casual"));
     m_formal->setText(tr("Formal"));
     m_toneBox->setToolTip(tr("Tone"));

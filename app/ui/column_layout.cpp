@@ -35,6 +35,14 @@ void ColumnLayout::setPart(Part part, QWidget *widget)
     invalidate();
 }
 
+void ColumnLayout::setVisibleHeight(int height)
+{
+    if (height != m_visibleHeight) {
+        m_visibleHeight = height;
+        invalidate();
+    }
+}
+
 void ColumnLayout::setTextScale(qreal scale)
 {
     if (scale > 0 && scale != m_textScale) {
@@ -124,12 +132,13 @@ int ColumnLayout::leastHeight(Part part) const
     return item && !item->isEmpty() ? item->minimumSize().height() : 0;
 }
 
-ColumnLayout::Split ColumnLayout::shares(int available) const
+ColumnLayout::Split ColumnLayout::shares(int available, int width) const
 {
-    // What a part cannot do without (the notes panel beside the input) wins over the split.
+    // What a part cannot do without (the notes panel beside the input) wins over the split;
+    // the results are never cut short of their whole text: the column grows and scrolls.
     Split result = split(available, m_textScale);
     result.input = std::max(result.input, leastHeight(Input));
-    result.results = std::max(result.results, leastHeight(Results));
+    result.results = std::max({ result.results, leastHeight(Results), naturalHeight(Results, width) });
     return result;
 }
 
@@ -137,7 +146,7 @@ int ColumnLayout::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
     const int inner = width - margins.left() - margins.right();
-    const Split least = shares(0);
+    const Split least = shares(0, inner);
     return fixedHeight(inner) + least.input + least.results + gaps() + margins.top()
         + margins.bottom();
 }
@@ -171,7 +180,13 @@ void ColumnLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int width = area.width();
-    const Split heights = shares(area.height() - fixedHeight(width) - gaps());
+    // The input's share comes from the height in view, not from a column that has grown for
+    // long results; the results take whatever is left below it.
+    const int inView = m_visibleHeight > 0
+        ? std::min(area.height(), m_visibleHeight - contentsMargins().top() - contentsMargins().bottom())
+        : area.height();
+    Split heights = shares(inView - fixedHeight(width) - gaps(), width);
+    heights.results = std::max(heights.results, area.height() - fixedHeight(width) - gaps() - heights.input);
     int y = area.y();
     for (int part = 0; part < PartCount; ++part) {
         QLayoutItem *item = m_parts[part];

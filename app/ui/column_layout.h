@@ -9,7 +9,8 @@ namespace velkarion::ui {
 // The main window's scrolling column: choices, input, tools and run row, results, actions. The
 // choices, tools and actions take their natural height; the input and the results share what is
 // left, the input never below one line and the results never below 160 pixels (both scaled with
-// the text), so a small window scrolls instead of squeezing them. A part's own minimum height
+// the text) nor below their own natural height, so a small window scrolls instead of squeezing
+// them. A part's own minimum height
 // (the notes panel beside the input) is kept too.
 class ColumnLayout final : public QLayout
 {
@@ -23,6 +24,8 @@ public:
     // The scaled size of 14-point text divided by 14; 1 at the desktop's standard text size.
     void setTextScale(qreal scale);
     qreal textScale() const { return m_textScale; }
+    // The height of the column's scrolling view; 0 while unknown.
+    void setVisibleHeight(int height);
 
     // The heights of input and results for `available` pixels left after the natural parts.
     struct Split
@@ -46,12 +49,13 @@ public:
 private:
     int naturalHeight(Part part, int width) const;
     int leastHeight(Part part) const;
-    Split shares(int available) const;
+    Split shares(int available, int width) const;
     int fixedHeight(int width) const;
     int gaps() const;
 
     std::array<QLayoutItem *, PartCount> m_parts {};
     qreal m_textScale = 1.0;
+    int m_visibleHeight = 0;
 };
 
 } // namespace velkarion::ui

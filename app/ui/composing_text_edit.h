@@ -8,6 +8,10 @@ class QKeyEvent;
 
 namespace velkarion::ui {
 
+// A widget with this property set keeps Ctrl+Enter and Escape for itself: the window's keys
+// yield to an open editor's.
+inline constexpr char kOwnEditingKeys[] = "velkarionOwnEditingKeys";
+
 // A plain text field that tells whether an input-method composition is in progress, which the
 // toolkit's text change alone does not, and that can keep its text within a length. Tab moves the
 // focus on. Used for the input and for the writing tools' fields.

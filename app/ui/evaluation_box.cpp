@@ -81,6 +81,7 @@ void EvaluationBox::arrange()
 void EvaluationBox::retranslate()
 {
     m_note->setPlaceholderText(tr("Evaluation note") + QStringLiteral(" ⇧Ctrl+N"));
+    m_note->setAccessibleName(tr("Evaluation note"));
     m_doNotLog->setText(tr("Don't log"));
     m_toggleBox->setToolTip(tr("Do not save this request to the usage log"));
 }

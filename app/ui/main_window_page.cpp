@@ -5,6 +5,7 @@
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
 #include "l10n/messages.h"
+#include "pipeline/lane_view.h"
 #include "pipeline/languages.h"
 #include "pipeline/target_conversion.h"
 #include "pipeline/workspace_controller.h"
@@ -63,23 +64,10 @@ constexpr qreal kInputPointSize = 14;
 constexpr qreal kStatusPointSize = 12;
 constexpr int kTitleRowHeight = 24;
 constexpr std::chrono::milliseconds kLinkNoticeTime { 4000 };
+constexpr std::chrono::milliseconds kOutcomeTime { 2500 };
 constexpr qreal kHintScale = 0.8;
 
 } // namespace
-
-// The widget holding the cards inside their scroll area. Side by side, the cards take the height
-// they are given and scroll their own text; wrapped labels must not make the row taller than the
-// results area, so the row offers no height of its own.
-class CardList final : public QWidget
-{
-public:
-    using QWidget::QWidget;
-    bool fitsHeight = false;
-    int heightForWidth(int width) const override
-    {
-        return fitsHeight ? -1 : QWidget::heightForWidth(width);
-    }
-};
 
 MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
                                engines::ServerSupervisor *supervisor, core::AppConfig config,
@@ -160,28 +148,32 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     placeholderLayout->addWidget(m_serverStatus);
     placeholderLayout->addStretch();
     m_placeholder->setMinimumHeight(kPlaceholderMinHeight);
-    // Stacked cards scroll inside the results, so the input keeps its share of the window.
-    m_cardScroll = new QScrollArea(m_resultsArea);
-    m_cardScroll->setWidgetResizable(true);
-    m_cardScroll->setFrameShape(QFrame::NoFrame);
-    m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_results = new CardList;
+    // The cards are part of the page: each shows its whole text and the page scrolls.
+    m_results = new QWidget(m_resultsArea);
     m_results->setObjectName(QStringLiteral("results"));
     m_cardGrid = new QGridLayout(m_results);
     m_cardGrid->setContentsMargins(0, 0, 0, 0);
-    m_cardScroll->setWidget(m_results);
+    m_cardGrid->setAlignment(Qt::AlignTop);
     resultsLayout->addWidget(m_placeholder);
-    resultsLayout->addWidget(m_cardScroll);
+    resultsLayout->addWidget(m_results);
+    resultsLayout->addStretch();
     m_column->setPart(ColumnLayout::Results, m_resultsArea);
     m_column->setPart(ColumnLayout::Actions, buildActions());
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    // Keyboard users move between controls; the area follows the focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     // Only a window narrower than the stacked choices need scrolls sideways; nothing is cut off.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setWidget(column);
     m_scroll->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (m_revealPending)
+            revealResults();
+    });
     // The viewport's own resize: the scroll area's arrives before the viewport has its new size.
     m_scroll->viewport()->installEventFilter(this);
     m_tools->notesPanel()->installEventFilter(this);
@@ -223,6 +215,12 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
         m_input->setPlainText(controller.input());
         m_updatingInput = false;
     }
+    m_outcomeTimer.setSingleShot(true);
+    m_outcomeTimer.setInterval(kOutcomeTime);
+    connect(&m_outcomeTimer, &QTimer::timeout, this, [this] {
+        m_copied = false;
+        refreshActionLabels();
+    });
     retranslate();
 }
 
@@ -341,6 +339,14 @@ QWidget *MainWindowPage::buildActions()
     row->addWidget(m_refine);
     row->addStretch();
     layout->addLayout(row);
+    m_status = new QLabel(box);
+    m_status->setObjectName(QStringLiteral("statusLine"));
+    setRole(m_status, role::kSecondary);
+    page::scaleFont(m_status, kStatusPointSize);
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Right under the buttons, where an outcome such as "Copied" is looked for.
+    layout->addWidget(m_status);
 
     m_evaluation = new EvaluationBox(textScale(), box);
     connect(m_evaluation, &EvaluationBox::noteEdited, this, [this](const QString &text) {
@@ -353,13 +359,6 @@ QWidget *MainWindowPage::buildActions()
     });
     layout->addWidget(m_evaluation);
 
-    m_status = new QLabel(box);
-    m_status->setObjectName(QStringLiteral("statusLine"));
-    setRole(m_status, role::kSecondary);
-    page::scaleFont(m_status, kStatusPointSize);
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(m_status);
     return box;
 }
 
@@ -377,15 +376,21 @@ void MainWindowPage::retranslate()
     m_previous->setToolTip(tr("Previous input"));
     m_next->setToolTip(tr("Next input"));
     m_placeholderTitle->setText(tr("Result appears here"));
-    m_replace->setText(tr("Replace") + QStringLiteral(" Ctrl+↩"));
-    m_copy->setText(tr("Copy only") + QStringLiteral(" ⇧Ctrl+↩"));
     m_refine->setText(tr("Refine this message"));
     m_pin->setToolTip(tr("Always on Top") + QStringLiteral("  Ctrl+Shift+P"));
     m_settings->setToolTip(tr("Settings") + QStringLiteral("  Ctrl+,"));
     m_quit->setToolTip(tr("Quit") + QStringLiteral("  Ctrl+W"));
+    // Screen readers hear the words, not the key glyphs of the labels.
+    m_pin->setAccessibleName(tr("Always on Top"));
+    m_settings->setAccessibleName(tr("Settings"));
+    m_quit->setAccessibleName(tr("Quit"));
+    m_previous->setAccessibleName(tr("Previous input"));
+    m_next->setAccessibleName(tr("Next input"));
+    m_input->setAccessibleName(tr("Enter text to translate or rewrite"));
+    refreshActionLabels();
     for (ResultCard *card : m_cards)
         card->retranslate();
-    m_shownRevision = -1;
+    m_resultsShown = false;
     refresh();
 }
 
@@ -413,6 +418,8 @@ void MainWindowPage::refresh()
     m_input->setPlaceholderText(compose ? tr("Describe what to write. For a received message, add "
                                              "a reply instruction in the intent field.")
                                         : tr("Enter text to translate or rewrite"));
+    m_input->setAccessibleName(compose ? tr("Writing request or received message")
+                                       : tr("Enter text to translate or rewrite"));
     m_evaluation->setNote(controller.evaluationNote());
     m_evaluation->doNotLog()->setChecked(controller.doNotLog());
     m_pin->setChecked(controller.alwaysOnTop());
@@ -423,15 +430,23 @@ void MainWindowPage::refresh()
     m_refine->setVisible(compose);
     m_choices->refresh();
     refreshRunRow();
+    // Cards are made again only for another request (or none); a lane's own changes arrive
+    // through laneChanged, so an edit in one card survives the others finishing.
     QStringList lanes;
     for (const LaneResult &lane : controller.laneResults())
-        lanes << lane.laneId;
-    if (controller.viewRevision() != m_shownRevision || lanes != m_shownLanes)
+        lanes << lane.laneId + QLatin1Char('/') + lane.requestId;
+    if (lanes != m_shownLanes || !m_resultsShown) {
         rebuildResults();
-    else
-        for (const QString &lane : lanes)
-            updateCard(lane);
+    } else if (controller.viewRevision() != m_shownRevision) {
+        // Stopped, restored: the same cards show their lanes' new states.
+        m_shownSame = pipeline::allLanesSame(controller.laneResults());
+        for (ResultCard *card : m_cards)
+            showCard(card);
+    }
+    m_shownRevision = controller.viewRevision();
+    refreshSelection();
     refreshStatus();
+    orderTabs();
 }
 
 void MainWindowPage::refreshRunRow()
@@ -447,13 +462,31 @@ void MainWindowPage::refreshRunRow()
     m_previous->setEnabled(position >= 1);
     m_next->setEnabled(position >= 0 && position < controller.history().size() - 1);
     const LaneResult *selected = selectedLane();
-    const bool usable = selected && laneUsable(*selected);
+    const bool usable = selected && pipeline::laneUsable(*selected);
     m_copy->setEnabled(usable);
     m_replace->setEnabled(usable && pasteBackEligible());
+    refreshActionLabels();
     m_replace->setToolTip(pasteBackEligible()
             ? tr("Paste back into the original app")
             : tr("Available when the original text field in another app can be verified"));
     m_refine->setEnabled(selected && controller.canRefine(selected->laneId));
+}
+
+void MainWindowPage::refreshActionLabels()
+{
+    // The action that works is the filled one: Replace only where pasting back can work.
+    const bool replaceLeads = pasteBackEligible();
+    const char *replaceRole = replaceLeads ? role::kFilled : role::kText;
+    const char *copyRole = replaceLeads ? role::kText : role::kFilled;
+    if (m_replace->property(role::kProperty).toString() != QLatin1String(replaceRole)) {
+        setRole(m_replace, replaceRole);
+        setRole(m_copy, copyRole);
+    }
+    m_replace->setText(tr("Replace") + QStringLiteral("  Ctrl+↩"));
+    m_replace->setAccessibleName(tr("Replace"));
+    const QString copy = m_copied ? tr("Copied") : tr("Copy only");
+    m_copy->setText(m_copied ? QStringLiteral("✓ ") + copy : copy + QStringLiteral("  ⇧Ctrl+↩"));
+    m_copy->setAccessibleName(copy);
 }
 
 bool MainWindowPage::pasteBackEligible() const
@@ -496,12 +529,16 @@ void MainWindowPage::refreshServerStatus()
 void MainWindowPage::rebuildResults()
 {
     const auto &lanes = m_controller->laneResults();
-    m_shownRevision = m_controller->viewRevision();
     m_shownLanes.clear();
+    m_resultsShown = true;
     qDeleteAll(m_cards);
     m_cards.clear();
+    m_selectedLane.clear();
     for (const LaneResult &lane : lanes) {
         auto *card = new ResultCard(lane.laneId, m_results);
+        const qsizetype index = m_config.lanes.indexOf(lane.lane);
+        card->setLaneName(pipeline::laneDisplayName(m_config, index < 0 ? m_cards.size() : index),
+                          !m_config.blind);
         card->retranslate();
         card->frame->installEventFilter(this);
         card->text->viewport()->installEventFilter(this);
@@ -515,14 +552,59 @@ void MainWindowPage::rebuildResults()
         connect(card->down, &QToolButton::clicked, this,
                 [this, id] { rate(id, QString::fromLatin1(pipeline::kRatingDown)); });
         m_cards << card;
-        m_shownLanes << lane.laneId;
+        m_shownLanes << lane.laneId + QLatin1Char('/') + lane.requestId;
     }
     m_placeholder->setVisible(lanes.isEmpty());
-    m_cardScroll->setVisible(!lanes.isEmpty());
+    m_results->setVisible(!lanes.isEmpty());
     refreshServerStatus();
     arrangeCards();
-    for (const LaneResult &lane : lanes)
-        updateCard(lane.laneId);
+    m_shownSame = pipeline::allLanesSame(lanes);
+    for (ResultCard *card : m_cards)
+        showCard(card);
+    refreshSelection();
+    m_revealPending = !lanes.isEmpty();
+    if (m_revealPending)
+        QTimer::singleShot(0, this, &MainWindowPage::revealResults);
+    orderTabs();
+}
+
+void MainWindowPage::orderTabs()
+{
+    // From the input to what acts on it, the results and their actions, then the window's own
+    // controls and the choices, which keep their values between requests.
+    QList<QWidget *> parts { m_input, m_tools->toolbar(), m_run, m_stop, m_previous, m_next,
+        m_tools->notesPanel() };
+    for (ResultCard *card : m_cards)
+        parts << card;
+    parts << m_replace << m_copy << m_refine << m_evaluation << m_banner << m_pin << m_settings
+          << m_quit << m_choices;
+    QList<QWidget *> chain;
+    for (QWidget *part : parts) {
+        if (part->focusPolicy() & Qt::TabFocus)
+            chain << part;
+        for (QWidget *child : part->findChildren<QWidget *>())
+            if (child->focusPolicy() & Qt::TabFocus)
+                chain << child;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void MainWindowPage::revealResults()
+{
+    if (m_cards.isEmpty()) {
+        m_revealPending = false;
+        return;
+    }
+    // The top of the first card in view, the input kept in view where both fit. The page may
+    // not have grown for the new cards yet; the range change brings us back.
+    QWidget *viewport = m_scroll->viewport();
+    const int top = m_cards.first()->mapTo(m_scroll->widget(), QPoint()).y();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int enough = m_cards.first()->fontMetrics().lineSpacing() * 3;
+    if (top < bar->value() || top + enough > bar->value() + viewport->height())
+        bar->setValue(std::max(0, top - kSectionSpacing - viewport->height() / 3));
+    m_revealPending = top < bar->value() || top + enough > bar->value() + viewport->height();
 }
 
 int MainWindowPage::contentWidth() const
@@ -580,9 +662,6 @@ void MainWindowPage::arrangeCards()
     if (sideBySide == m_sideBySide && m_cardGrid->count() == m_cards.size())
         return;
     m_sideBySide = sideBySide;
-    static_cast<CardList *>(m_results)->fitsHeight = sideBySide;
-    // One grid for both arrangements: the results widget must keep its layout to stay shown
-    // inside its scroll area.
     while (QLayoutItem *item = m_cardGrid->takeAt(0))
         delete item;
     for (int row = 0; row < m_cardGrid->rowCount(); ++row)
@@ -594,106 +673,104 @@ void MainWindowPage::arrangeCards()
     for (int i = 0; i < m_cards.size(); ++i) {
         ResultCard *card = m_cards[i];
         if (sideBySide) {
-            card->setMinimumHeight(0);
-            card->setMaximumHeight(QWIDGETSIZE_MAX);
             m_cardGrid->addWidget(card, 0, i);
             m_cardGrid->setColumnStretch(i, 1);
         } else {
-            card->setFixedHeight(kStackedCardHeight);
             m_cardGrid->addWidget(card, i, 0);
         }
         card->show();
     }
-    if (sideBySide) {
-        m_cardGrid->setRowStretch(0, 1);
-    } else {
+    if (!sideBySide)
         m_cardGrid->setColumnStretch(0, 1);
-        m_cardGrid->setRowStretch(int(m_cards.size()), 1);
-    }
 }
 
 void MainWindowPage::updateCard(const QString &laneId)
 {
     if (!m_controller)
         return;
-    Q_UNUSED(laneId); // one lane's change can flip "same" on every card
-    const bool same = allSame();
-    for (ResultCard *card : m_cards) {
-        if (const LaneResult *lane = m_controller->laneResult(card->laneId))
-            card->display(*lane, laneUsable(*lane), same);
-        card->frame->setSelected(card->laneId == selectedLaneId());
-    }
+    // "Same" belongs to every card: when it flips, all of them change.
+    const bool same = pipeline::allLanesSame(m_controller->laneResults());
+    const bool sameChanged = same != m_shownSame;
+    m_shownSame = same;
+    for (ResultCard *card : m_cards)
+        if (sameChanged || card->laneId == laneId)
+            showCard(card);
+    refreshSelection();
+}
+
+void MainWindowPage::showCard(ResultCard *card)
+{
+    if (const LaneResult *lane = m_controller->laneResult(card->laneId))
+        card->display(*lane, pipeline::laneUsable(*lane), m_shownSame);
+}
+
+void MainWindowPage::refreshSelection()
+{
+    const QString selected = selectedLaneId();
+    for (ResultCard *card : m_cards)
+        card->frame->setSelected(card->laneId == selected);
     refreshRunRow();
 }
 
 void MainWindowPage::selectLane(const QString &laneId)
 {
     m_selectedLane = laneId;
-    for (ResultCard *card : m_cards)
-        card->frame->setSelected(card->laneId == selectedLaneId());
-    refreshRunRow();
+    refreshSelection();
 }
 
 QString MainWindowPage::selectedLaneId() const
 {
-    const LaneResult *lane = selectedLane();
-    return lane ? lane->laneId : QString();
+    return m_controller ? pipeline::selectedLane(m_controller->laneResults(), m_selectedLane)
+                        : QString();
 }
 
 const LaneResult *MainWindowPage::selectedLane() const
 {
-    if (!m_controller || m_controller->laneResults().isEmpty())
-        return nullptr;
-    if (const LaneResult *lane = m_controller->laneResult(m_selectedLane))
-        return lane;
-    return &m_controller->laneResults().first();
-}
-
-bool MainWindowPage::laneUsable(const LaneResult &lane) const
-{
-    return lane.done && !lane.result.error && !lane.result.refused;
-}
-
-bool MainWindowPage::allSame() const
-{
-    const auto &lanes = m_controller->laneResults();
-    if (lanes.size() < 2)
-        return false;
-    return std::all_of(lanes.cbegin(), lanes.cend(), [&](const LaneResult &lane) {
-        return laneUsable(lane) && lane.shownText == lanes.first().shownText;
-    });
+    return m_controller ? m_controller->laneResult(selectedLaneId()) : nullptr;
 }
 
 void MainWindowPage::apply(bool pasteBack)
 {
     const LaneResult *lane = selectedLane();
-    if (!m_controller || !lane || !laneUsable(*lane))
+    if (!m_controller || !lane)
         return;
-    const QString text = pipeline::convertForTarget(
-        lane->shownText, m_controller->renderFormat(), m_controller->target());
+    const auto text = pipeline::textForTarget(*lane, m_controller->renderFormat(),
+                                              m_controller->target());
+    if (!text)
+        return;
     m_appliedLane = lane->laneId;
-    QApplication::clipboard()->setText(text);
+    QApplication::clipboard()->setText(*text);
     if (pasteBack && m_controller->task() == WritingTask::Rewrite) {
         // No desktop host can verify the source field yet, so every paste back ends as a copy.
-        m_localStatus = tr("Could not verify the original text field. The result was copied; "
-                           "paste it manually.");
-        refreshStatus();
+        showOutcome(tr("Could not verify the original text field. The result was copied; "
+                       "paste it manually."));
         m_controller->finish(QStringLiteral("paste"));
         return;
     }
-    m_localStatus = tr("Copied");
+    showOutcome(tr("Copied"));
+}
+
+void MainWindowPage::showOutcome(const QString &text)
+{
+    // Said on the button the user pressed or whose key they used, and next to it.
+    m_localStatus = text;
     refreshStatus();
+    m_copied = true;
+    refreshActionLabels();
+    m_scroll->ensureWidgetVisible(m_copy, 0, kSectionSpacing);
+    m_outcomeTimer.start();
 }
 
 void MainWindowPage::rate(const QString &laneId, const QString &rating)
 {
     const LaneResult *lane = m_controller ? m_controller->laneResult(laneId) : nullptr;
-    if (!lane || !laneUsable(*lane) || allSame())
+    if (!lane || !pipeline::laneUsable(*lane)
+        || pipeline::allLanesSame(m_controller->laneResults()))
         return;
-    const bool again = lane->rating == rating;
-    if (!again && rating == QLatin1String(pipeline::kRatingUp))
+    const QString next = pipeline::toggledRating(lane->rating, rating);
+    if (next == QLatin1String(pipeline::kRatingUp))
         selectLane(laneId);
-    m_controller->setRating(laneId, again ? QString::fromLatin1(pipeline::kRatingNone) : rating);
+    m_controller->setRating(laneId, next);
 }
 
 void MainWindowPage::flipAlwaysOnTop()
@@ -783,6 +860,7 @@ bool MainWindowPage::eventFilter(QObject *watched, QEvent *event)
         arrangeCards();
     } else if (event->type() == QEvent::Resize && watched == m_scroll->viewport()) {
         m_choices->fitWidth(contentWidth());
+        m_column->setVisibleHeight(m_scroll->viewport()->height());
         placeNotesPanel();
     } else if (event->type() == QEvent::LayoutRequest && m_tools
                && watched == m_tools->notesPanel()) {

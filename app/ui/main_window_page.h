@@ -3,6 +3,7 @@
 #include "core/app_config.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 class QBoxLayout;
@@ -48,10 +49,9 @@ public:
     static constexpr int kSideBySideMinWidth = 680;
     static constexpr int kSideBySideMaxLanes = 3;
     static constexpr int kSideBySideSpacing = 10;
-    static constexpr int kStackedCardHeight = 280;
     static constexpr int kStackedSpacing = 12;
     // The most height the input area takes on for the notes panel beside it.
-    static constexpr int kNotesBesideMaxHeight = 460;
+    static constexpr int kNotesBesideMaxHeight = 560;
 
     // `supervisor` may be null (no server status then); both must outlive the page or be
     // destroyed with it.
@@ -135,11 +135,15 @@ private:
     void refreshServerStatus();
     void rebuildResults();
     void updateCard(const QString &laneId);
+    void showCard(ResultCard *card);
+    void refreshSelection();
+    void refreshActionLabels();
+    void revealResults();
+    void showOutcome(const QString &text);
+    void orderTabs();
     void arrangeCards();
     void selectLane(const QString &laneId);
-    bool allSame() const;
     const pipeline::LaneResult *selectedLane() const;
-    bool laneUsable(const pipeline::LaneResult &lane) const;
     void apply(bool pasteBack);
     void rate(const QString &laneId, const QString &rating);
     void flipAlwaysOnTop();
@@ -174,7 +178,6 @@ private:
     QToolButton *m_previous = nullptr;
     QToolButton *m_next = nullptr;
     QWidget *m_resultsArea = nullptr;
-    QScrollArea *m_cardScroll = nullptr;
     QWidget *m_results = nullptr;
     QGridLayout *m_cardGrid = nullptr;
     QFrame *m_placeholder = nullptr;
@@ -187,13 +190,18 @@ private:
     EvaluationBox *m_evaluation = nullptr;
     QLabel *m_status = nullptr;
 
-    int m_shownRevision = -1;
     QStringList m_shownLanes;
     QString m_selectedLane;
     QString m_appliedLane;
     QString m_localStatus;
     QString m_shownControllerStatus;
     bool m_sideBySide = false;
+    bool m_shownSame = false;
+    bool m_resultsShown = false;
+    bool m_revealPending = false;
+    int m_shownRevision = -1;
+    bool m_copied = false;
+    QTimer m_outcomeTimer;
     bool m_growCheckPending = true;
     bool m_updatingInput = false;
 };

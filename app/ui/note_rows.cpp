@@ -199,8 +199,10 @@ QWidget *WritingToolsPanel::noteRow(const AuthorNote &note, const QString &key)
         auto *editor = new ComposingTextEdit(row);
         editor->setMaxLength(kMaxFieldLength);
         editor->setObjectName(QStringLiteral("meaningEditor"));
+        editor->setProperty(kOwnEditingKeys, true);
         editor->setPlaceholderText(note.isWholeText() ? tr("Add context for this text")
                                                       : tr("Explain what you mean"));
+        editor->setAccessibleName(editor->placeholderText());
         editor->setPlainText(note.meaning);
         editor->moveCursor(QTextCursor::End);
         fitLines(editor, kMeaningMinLines, kMeaningMaxLines);

@@ -86,6 +86,7 @@ QWidget *WritingToolsPanel::buildRequestSection()
     m_requestScroll = new QScrollArea(m_notes);
     m_requestScroll->setObjectName(QStringLiteral("requestScroll"));
     m_requestScroll->setWidgetResizable(true);
+    m_requestScroll->setFocusPolicy(Qt::NoFocus); // its fields take the focus
     m_requestScroll->setFrameShape(QFrame::NoFrame);
     m_requestScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_requestScroll->setWidget(section);
@@ -109,6 +110,7 @@ void WritingToolsPanel::refreshRequestSection()
         m_request->setPlaceholderText(
             tr("If you pasted a message, say how to respond, e.g. thank them warmly."));
     }
+    m_request->setAccessibleName(m_requestHeading->text());
     m_requestOptional->setVisible(!compose);
     const bool revising = compose && source.has_value();
     m_draft->setVisible(revising);

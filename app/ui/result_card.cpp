@@ -12,6 +12,12 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QToolButton>
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace velkarion::ui {
 
@@ -47,8 +53,13 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     text->setStyleSheet(QStringLiteral(
         "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
     page::scaleFont(text, kCardPointSize);
-    // The text scrolls inside the card, so a short results area still shows whole cards.
-    text->setMinimumHeight(text->fontMetrics().lineSpacing() + 8);
+    text->setTabChangesFocus(true);
+    text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    text->installEventFilter(this);
+    connect(text, &QPlainTextEdit::textChanged, this, &ResultCard::fitText);
+    fitText();
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setFixedHeight(4);
@@ -87,6 +98,39 @@ void ResultCard::retranslate()
 {
     up->setToolTip(tr("Good result"));
     down->setToolTip(tr("Poor result"));
+    up->setAccessibleName(tr("Good result"));
+    down->setAccessibleName(tr("Poor result"));
+    text->setAccessibleName(m_laneName);
+}
+
+void ResultCard::setLaneName(const QString &name, bool shown)
+{
+    m_laneName = name;
+    m_nameShown = shown;
+    text->setAccessibleName(name);
+}
+
+bool ResultCard::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == text && event->type() == QEvent::Resize)
+        fitText();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ResultCard::fitText()
+{
+    // Every block laid out at the field's width; the field's frame and margins around them.
+    QTextDocument *document = text->document();
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    qreal lines = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        lines += layout->blockBoundingRect(block).height();
+    const int frame = text->frameWidth() * 2 + text->contentsMargins().top()
+        + text->contentsMargins().bottom();
+    const int height = int(std::ceil(lines + 2 * document->documentMargin())) + frame;
+    const int least = text->fontMetrics().lineSpacing() + 8;
+    if (text->height() != std::max(height, least))
+        text->setFixedHeight(std::max(height, least));
 }
 
 void ResultCard::display(const LaneResult &lane, bool usable, bool same)
@@ -119,9 +163,13 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
     down->setChecked(lane.rating == QLatin1String(pipeline::kRatingDown));
     if (lane.done) {
         QString line = QLocale().toString(result.totalMs / 1000.0, 'f', 1) + QLatin1Char('s');
+        if (m_nameShown && !m_laneName.isEmpty())
+            line = m_laneName + QStringLiteral(" · ") + line;
         if (same)
             line += tr(" · same");
         footer->setText(line);
+        footer->setToolTip(same ? tr("Every model wrote the same text, so there is nothing to rate")
+                                : QString());
     }
     footer->setVisible(lane.done);
 }

@@ -27,6 +27,8 @@ public:
 
     void retranslate();
     void display(const pipeline::LaneResult &lane, bool usable, bool same);
+    // The lane's name for screen readers, and in the footer when `shown`.
+    void setLaneName(const QString &name, bool shown);
 
     QString laneId;
     CardFrame *frame;
@@ -39,6 +41,16 @@ public:
     QToolButton *up;
     QToolButton *down;
     bool showing = false; // the card itself is writing the text, not the user
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The text field as tall as its text at its width: the page scrolls, not the card.
+    void fitText();
+
+    QString m_laneName;
+    bool m_nameShown = false;
 };
 
 } // namespace velkarion::ui

@@ -11,7 +11,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QScreen>
+
+#include <algorithm>
 #include <QStackedLayout>
 
 namespace velkarion::ui {
@@ -23,7 +27,24 @@ ShellWindow::ShellWindow(QWidget *parent)
     setObjectName(QStringLiteral("shellWindow"));
     setWindowTitle(QStringLiteral("Velkarion"));
     setWindowIcon(productMarkIcon());
-    resize(kInitialWidth, kInitialHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
+    const QRect room = availableRoom();
+    resize(std::min(kInitialWidth, room.width()), std::min(kInitialHeight, room.height()));
+}
+
+QRect ShellWindow::availableRoom() const
+{
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return { 0, 0, kInitialWidth, kInitialHeight };
+    // Before the window manager has framed the window its frame is unknown; assume a title bar.
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(),
+        outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    if (frame.isNull())
+        frame = QMargins(0, kAssumedTitleBar, 0, 0);
+    return where->availableGeometry().marginsRemoved(frame);
 }
 
 QWidget *ShellWindow::currentPage() const { return m_stack->currentWidget(); }
@@ -91,6 +112,8 @@ void ShellWindow::showWorkspacePage()
     connect(page, &MainWindowPage::hideRequested, this, &QWidget::showMinimized);
     connect(page, &MainWindowPage::growHeightRequested, this, &ShellWindow::growHeight);
     applyAlwaysOnTop(m_controller->alwaysOnTop());
+    // Typing right away goes into the input.
+    page->inputField()->setFocus(Qt::OtherFocusReason);
 }
 
 void ShellWindow::applyAlwaysOnTop(bool onTop)
@@ -106,12 +129,8 @@ void ShellWindow::applyAlwaysOnTop(bool onTop)
 
 void ShellWindow::growHeight(int pixels)
 {
-    int wanted = height() + pixels;
-    if (const QScreen *where = screen()) {
-        // The frame counts against the screen too.
-        const int frame = frameGeometry().height() - height();
-        wanted = std::min(wanted, std::max(height(), where->availableGeometry().height() - frame));
-    }
+    // Never past the screen's free area, frame included.
+    const int wanted = std::min(height() + pixels, std::max(height(), availableRoom().height()));
     resize(width(), wanted);
 }
 

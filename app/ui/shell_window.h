@@ -30,6 +30,10 @@ class ShellWindow final : public QWidget, public core::StartupView
 public:
     static constexpr int kInitialWidth = 720;
     static constexpr int kInitialHeight = 520;
+    static constexpr int kMinimumWidth = 540;
+    static constexpr int kMinimumHeight = 500;
+    // The title bar a window manager is assumed to add before it says.
+    static constexpr int kAssumedTitleBar = 40;
 
     explicit ShellWindow(QWidget *parent = nullptr);
 
@@ -65,6 +69,8 @@ private:
     void applyAlwaysOnTop(bool onTop);
     // Taller by `pixels`, as far as the screen allows.
     void growHeight(int pixels);
+    // The screen's free area less the window's frame.
+    QRect availableRoom() const;
 
     PlaceholderMainPage *m_mainPage = nullptr;
     MainWindowPage *m_workspacePage = nullptr;

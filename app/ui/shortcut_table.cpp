@@ -6,6 +6,7 @@
 #include "ui/composing_text_edit.h"
 #include "ui/evaluation_box.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
@@ -42,13 +43,19 @@ bool MainWindowPage::handleKey(QKeyEvent *event)
     const int key = event->key();
     const int digit = digitOf(key);
     const bool composing = m_input->composing() || controller.composing();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+
+    // An open editor's own keys (finish with Ctrl+Enter, leave with Escape) win over the window's.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->property(kOwnEditingKeys).toBool()
+        && ((enter && mods == Qt::ControlModifier) || (key == Qt::Key_Escape && mods == Qt::NoModifier)))
+        return false;
 
     if (mods == Qt::ControlModifier && key == Qt::Key_R) {
         if (!composing)
             controller.run();
         return true;
     }
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (enter && (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))) {
         apply(mods == Qt::ControlModifier);
         return true;
@@ -81,7 +88,9 @@ bool MainWindowPage::handleKey(QKeyEvent *event)
         return true;
     }
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier) && key == Qt::Key_E) {
-        if (!composing && !controller.writingToolsOpen())
+        if (controller.writingToolsOpen())
+            setStatus(tr("Apply or clear the writing notes first, then switch the task."));
+        else if (!composing)
             controller.setTask(controller.task() == WritingTask::Rewrite ? WritingTask::Compose
                                                                          : WritingTask::Rewrite);
         return true;

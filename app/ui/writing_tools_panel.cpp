@@ -92,14 +92,19 @@ int WritingToolsPanel::preferredNarrowHeight(double textScale) const
     int height = kNarrowBase;
     if (!current().isEmpty())
         height += kNarrowContent;
-    if (m_expanded)
-        height += kNarrowExpanded;
-    else if (m_controller->pendingAuthorInput())
+    int list = 0;
+    if (m_expanded) {
+        // The open list as tall as its rows, up to a point; it scrolls beyond.
+        const QWidget *rows = m_listScroll->widget();
+        const int content = rows ? rows->sizeHint().height() : 0;
+        list = std::min(content + kNarrowListPadding, int(std::lround(kNarrowExpanded * textScale)));
+    } else if (m_controller->pendingAuthorInput()) {
         height += kNarrowPending + (m_undo ? kNarrowExtraButton : 0);
-    else
+    } else {
         height += kNarrowIdle
             + (m_controller->canRestore() || m_controller->canRedo() ? kNarrowExtraButton : 0);
-    return int(std::lround(height * textScale));
+    }
+    return int(std::lround(height * textScale)) + list;
 }
 
 // ---- building -----------------------------------------------------------------------------------
@@ -168,6 +173,7 @@ void WritingToolsPanel::buildNotesPanel()
     m_listScroll = new QScrollArea(m_notes);
     m_listScroll->setObjectName(QStringLiteral("notesList"));
     m_listScroll->setWidgetResizable(true);
+    m_listScroll->setFocusPolicy(Qt::NoFocus); // its rows' controls take the focus
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listScroll->setWidget(new QWidget);
@@ -318,6 +324,8 @@ void WritingToolsPanel::addNote()
     revealSelectedRow();
     if (m_meaningEditor)
         m_meaningEditor->setFocus(Qt::OtherFocusReason);
+    // Once the panel has made room for the new row: its heading and "Done editing" in view.
+    QMetaObject::invokeMethod(this, &WritingToolsPanel::revealSelectedRow, Qt::QueuedConnection);
 }
 
 void WritingToolsPanel::deleteItem(const QString &key)
@@ -627,11 +635,17 @@ bool WritingToolsPanel::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     const auto mods = key->modifiers()
         & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (watched == m_meaningEditor && mods == Qt::ControlModifier
-        && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    const bool finishKey = (mods == Qt::ControlModifier
+                               && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+        || (mods == Qt::NoModifier && key->key() == Qt::Key_Escape);
+    if (watched == m_meaningEditor && finishKey) {
         event->accept();
-        if (type == QEvent::KeyPress)
+        if (type == QEvent::KeyPress && !m_meaningEditor->composing()) {
             finishEditing();
+            // Back to the text; the note stays as typed.
+            if (m_input)
+                m_input->setFocus(Qt::OtherFocusReason);
+        }
         return true;
     }
     if (watched != m_input || mods != (Qt::ControlModifier | Qt::ShiftModifier))

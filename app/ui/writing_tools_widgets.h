@@ -34,6 +34,7 @@ constexpr int kNarrowExpanded = 340;
 constexpr int kNarrowPending = 95;
 constexpr int kNarrowIdle = 70;
 constexpr int kNarrowExtraButton = 48;
+constexpr int kNarrowListPadding = 12;
 
 inline constexpr char kKeyProperty[] = "itemKey";
 

@@ -191,14 +191,15 @@ protected:
 
 TEST_F(Workspace, TypingStartsOneRequestAfterTheLastKeystroke)
 {
-    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 500);
+    // A delay far above the pace, so a busy machine cannot stretch a pause past it.
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 1200);
 
     runTask(type(controller.get(), prefixes(QStringLiteral("Hello there")), false, 80ms));
     const qint64 lastKeystroke = clock.elapsed();
     EXPECT_TRUE(started.isEmpty());
 
     ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
-    EXPECT_GE(started[0].at - lastKeystroke, 490);
+    EXPECT_GE(started[0].at - lastKeystroke, 1190);
     EXPECT_EQ(started[0].trigger, QStringLiteral("auto"));
     ASSERT_TRUE(allLanesDone());
     EXPECT_EQ(started.size(), 1);
@@ -226,19 +227,22 @@ TEST_F(Workspace, NoAutoRunDuringAComposition)
 
 TEST_F(Workspace, QuickToneChangesMakeOneRequest)
 {
-    start(Json::array({ answer(QStringLiteral("Hello there.")) }));
+    // A debounce far above the pace, so a busy machine cannot stretch a pause past it.
+    WorkspaceTimings timings;
+    timings.toneDebounce = 1500ms;
+    start(Json::array({ answer(QStringLiteral("Hello there.")) }), 1, 0, {}, timings);
     runText(QStringLiteral("Hello there"));
     started.clear();
 
     const qint64 begin = clock.elapsed();
     runTask(pickTones(controller.get(), { 2, 3, 2 }, 100ms));
     const qint64 lastChange = clock.elapsed();
-    ASSERT_LT(lastChange - begin, 350);
+    ASSERT_LT(lastChange - begin, 1500);
     EXPECT_TRUE(started.isEmpty());
 
     ASSERT_TRUE(waitUntil([this] { return !started.isEmpty(); }));
     EXPECT_EQ(started[0].trigger, QStringLiteral("tone"));
-    EXPECT_GE(started[0].at - lastChange, 340);
+    EXPECT_GE(started[0].at - lastChange, 1490);
     ASSERT_TRUE(allLanesDone());
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(controller->toneLevel(), 2);

@@ -351,7 +351,8 @@ TEST_F(MainWindow, CardsStandSideBySideOnlyWhenWideWithFewLanes)
             EXPECT_EQ(top(cards[0]), top(cards[1]));
         } else {
             EXPECT_LT(top(cards[0]), top(cards[1]));
-            EXPECT_EQ(cards[0]->parentWidget()->height(), MainWindowPage::kStackedCardHeight);
+            // A stacked card is as tall as its text, not a fixed share of the window.
+            EXPECT_LT(cards[0]->parentWidget()->height(), 200);
         }
     }
 }

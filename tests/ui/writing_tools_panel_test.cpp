@@ -433,8 +433,11 @@ TEST_F(WritingTools, NarrowHeightFollowsTheShownParts)
 {
     start();
     setText(QStringLiteral("Hello world"));
-    EXPECT_EQ(panel->preferredNarrowHeight(1.0), 140 + 340);
-    EXPECT_EQ(panel->preferredNarrowHeight(1.5), 720);
+    // An open list is as tall as its rows: with none, it takes little room.
+    const int empty = panel->preferredNarrowHeight(1.0);
+    EXPECT_GT(empty, 140);
+    EXPECT_LT(empty, 140 + 100);
+    EXPECT_EQ(panel->preferredNarrowHeight(1.5), empty + 70);
     QTest::mouseClick(find("notesToggle"), Qt::LeftButton);
     EXPECT_EQ(panel->preferredNarrowHeight(1.0), 140 + 70);
     select(0, 5);

@@ -144,6 +144,14 @@
         <translation>Kopiert</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Schreibnotizen zuerst anwenden oder löschen, dann die Aufgabe wechseln.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Alle Modelle haben denselben Text geschrieben, daher gibt es nichts zu bewerten</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Nur kopieren</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>Copied</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Apply or clear the writing notes first, then switch the task.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Every model wrote the same text, so there is nothing to rate</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Copy only</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>Copiado</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Aplica o borra primero las notas de redacción y luego cambia la tarea.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Todos los modelos escribieron el mismo texto, así que no hay nada que valorar</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Solo copiar</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>Copié</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Appliquez ou effacez d’abord les notes de rédaction, puis changez de tâche.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Tous les modèles ont écrit le même texte : il n’y a rien à évaluer</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Copier seulement</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>복사했어요</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>먼저 작성 메모를 적용하거나 지운 다음 작업을 바꿔 주세요.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>모든 모델이 같은 텍스트를 작성해서 평가할 내용이 없어요</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>복사만</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>Gekopieerd</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Pas de schrijfnotities eerst toe of wis ze, en wissel dan van taak.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Alle modellen schreven dezelfde tekst, dus er valt niets te beoordelen</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Alleen kopiëren</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>Copiado</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>Aplique ou limpe as notas de escrita primeiro e depois troque a tarefa.</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>Todos os modelos escreveram o mesmo texto, então não há nada para avaliar</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>Só copiar</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>已复制</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>请先应用或清除写作备注，然后再切换任务。</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>所有模型写出的文本相同，因此无需评价</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>仅复制</translation>
     </message>

@@ -144,6 +144,14 @@
         <translation>已複製</translation>
     </message>
     <message>
+        <source>Apply or clear the writing notes first, then switch the task.</source>
+        <translation>請先套用或清除寫作備註，再切換任務。</translation>
+    </message>
+    <message>
+        <source>Every model wrote the same text, so there is nothing to rate</source>
+        <translation>所有模型寫出的文字相同，因此無需評分</translation>
+    </message>
+    <message>
         <source>Copy only</source>
         <translation>僅複製</translation>
     </message>
