@@ -2,6 +2,11 @@
 #include "core/lifecycle.h"
 #include "core/termination_watcher.h"
 #include "core/version.h"
+#include "desktop/desktop_bridge.h"
+#include "desktop/desktop_handlers.h"
+#include "desktop/localize_labels.h"
+#include "desktop/paste_back.h"
+#include "desktop/shortcut.h"
 #include "engines/engine_for.h"
 #include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
@@ -12,9 +17,43 @@
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
 
+#include "common/instance_key.h"
+#include "desktop_integration.h"
+#include "in_process_channel.h"
+#include "single_instance.h"
+#include "tray_icon.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QPointer>
 
 using namespace velkarion;
+
+namespace {
+
+// The status line tells how it went; a reply of the host ends the request.
+QCoro::Task<void> replaceInSource(desktop::DesktopBridge *bridge,
+                                  pipeline::WorkspaceController *workspace, ui::ShellWindow *window,
+                                  QString text)
+{
+    const QPointer<pipeline::WorkspaceController> alive(workspace);
+    const pipeline::CaptureInfo capture = workspace ? workspace->capture() : pipeline::CaptureInfo();
+    QString status;
+    bool finish = false;
+    try {
+        const auto copyLocally = [](const QString &t) { QGuiApplication::clipboard()->setText(t); };
+        const desktop::PasteOutcome outcome = co_await desktop::pasteBack(bridge, capture, text, copyLocally);
+        status = desktop::pasteStatus(outcome);
+        finish = outcome != desktop::PasteOutcome::CopiedLocally;
+    } catch (const std::exception &error) {
+        status = QString::fromUtf8(error.what());
+    }
+    window->showStatus(status);
+    if (finish && alive)
+        alive->finish(QStringLiteral("paste"));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -26,13 +65,43 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ui::productMarkIcon());
+
+    // One instance per data folder: a second start brings the first one forward and ends.
+    const host::HostTimings hostTimings;
+    host::SingleInstance instance(
+        host::instanceKey(qEnvironmentVariable("VELKARION_HOME"), host::HomeCase::Keep));
+    if (!instance.claim(hostTimings.instanceAnswer))
+        return 0;
+
     ui::ThemeController theme;
 
     ui::ShellWindow window;
-    core::AppLifecycle lifecycle(window);
-    QObject::connect(&window, &ui::ShellWindow::applicationQuitRequested, &app,
+    host::DesktopIntegration integration(window, host::makeDesktopPlatform(), hostTimings);
+    host::InProcessChannel channel(integration);
+    desktop::DesktopBridge bridge(channel);
+    bridge.setHandler(desktop::startupHandler(bridge));
+    host::TrayIcon tray(integration);
+    QObject::connect(&instance, &host::SingleInstance::showRequested, &integration,
+                     &host::DesktopIntegration::showWindow);
+    QObject::connect(&integration, &host::DesktopIntegration::quitRequested, &app,
                      &QCoreApplication::quit, Qt::QueuedConnection);
-    window.setCloseHandler([&lifecycle] { lifecycle.requestQuit(); });
+
+    core::AppLifecycle lifecycle(window);
+    lifecycle.setDesktopStart({
+        [&bridge](core::AppConfig config) -> QCoro::Task<QVariantMap> {
+            const QVariantMap hotkey = desktop::hotkeySpecFromJson(config.hotkey);
+            const QVariantMap reply = co_await bridge.initialize(config.excludedApps, hotkey);
+            co_return reply;
+        },
+        [&bridge](QString uiLanguage) -> QCoro::Task<void> {
+            const QVariantMap labels = desktop::localizeLabels(uiLanguage, false);
+            co_await bridge.localize(labels);
+        },
+    });
+    // The quit sequence ends by asking the host to end the process.
+    QObject::connect(&window, &ui::ShellWindow::applicationQuitRequested, &app, [&bridge] { bridge.quit(); });
+    // The window's close button asks the application, through the host, as any host would.
+    window.setCloseHandler([&integration] { integration.requestClose(); });
     core::TerminationWatcher termination;
     QObject::connect(&termination, &core::TerminationWatcher::terminationRequested, &window,
                      [&lifecycle] { lifecycle.requestQuit(); });
@@ -55,6 +124,20 @@ int main(int argc, char *argv[])
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
             engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
         window.setWorkspace(workspace.get(), supervisor.get(), lifecycle.config());
+        workspace->setShowWindow([&bridge] { return bridge.show(); });
+
+        // The host learns the saved window choices and the full set of labels.
+        const bool onTop = workspace->alwaysOnTop();
+        co_await bridge.pin(onTop);
+        const QVariantMap labels = desktop::localizeLabels(lifecycle.uiLanguage(), true);
+        co_await bridge.localize(labels);
+        const QVariant registered = lifecycle.desktopReply().value(QStringLiteral("hotkey_registered"));
+        if (registered.typeId() == QMetaType::Bool && !registered.toBool())
+            window.showStatus(QCoreApplication::translate(
+                "Velkarion", "Global shortcut is unavailable; choose another shortcut in Settings."));
+        bridge.setHandler(desktop::runningHandler({ workspace.get(), &lifecycle.log(),
+                                                    [&lifecycle] { lifecycle.requestQuit(); },
+                                                    [&window](const QString &text) { window.showStatus(text); } }));
         // In this order: the current request ends, then the servers stop, then writes drain.
         lifecycle.addQuitStep([&workspace]() -> QCoro::Task<void> {
             workspace->finish(QStringLiteral("close"));
@@ -64,6 +147,11 @@ int main(int argc, char *argv[])
     });
     // Servers load in the background; the window is usable meanwhile.
     lifecycle.setServerStart([&supervisor] { supervisor->startAll(); });
+    // Replace: through the host when the source field can be verified, else a plain copy.
+    QObject::connect(&window, &ui::ShellWindow::pasteBackRequested, &window,
+                     [&bridge, &workspace, &window](const QString &text) {
+                         replaceInSource(&bridge, workspace.get(), &window, text);
+                     });
     lifecycle.start();
     return app.exec();
 }

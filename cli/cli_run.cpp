@@ -339,13 +339,18 @@ QCoro::Task<int> runSession(Session *session)
     std::optional<core::DataFolder> folder;
     core::AppPreferences preferences;
     std::exception_ptr failure;
+    // The settings file a failure is about, named after the error.
+    QString settingsPath;
     try {
         folder = core::DataFolder::open();
+        settingsPath = folder->configPath();
         // With the key shared in the data folder, the servers the window or another run started
         // are ours to use (and to leave running).
         engines::shareServerKey(*folder);
+        settingsPath = folder->preferencesPath();
         preferences = core::AppPreferences(readPreferences(*folder));
         preferences.checkTypes();
+        settingsPath = folder->configPath();
         // Messages shared with the window come in the window's language.
         l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
         const core::AppConfig config = co_await core::loadConfig(*folder);
@@ -357,8 +362,8 @@ QCoro::Task<int> runSession(Session *session)
         co_return kExitInterrupted;
     if (failure) {
         writeErr(core::errorText(failure));
-        if (folder)
-            writeErr(folder->configPath());
+        if (!settingsPath.isEmpty())
+            writeErr(settingsPath);
         co_return kExitSetup;
     }
 

@@ -16,7 +16,7 @@ packages=(
     libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libatspi2.0-dev libgl-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-    xvfb xauth hyperfine dbus-daemon at-spi2-core
+    xvfb xauth hyperfine dbus-daemon at-spi2-core openbox
     # anchors of the download and hashing benchmarks
     curl openssl
     # fuzz targets (libFuzzer comes with clang's runtime libraries)

@@ -52,7 +52,7 @@ QCoro::Task<void> AppLifecycle::start()
     // Before the log is opened nothing may be written; from then on the reason is kept.
     if (m_log.isOpen())
         m_log.write(QStringLiteral("start-failed"), text);
-    qCWarning(lcCore) << "start-up failed:" << text;
+    qCInfo(lcCore) << "start-up failed:" << text;
     m_view.showFailure(m_uiLanguage, text, m_settingsPath);
 }
 
@@ -84,6 +84,23 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
     m_log.write(QStringLiteral("start"), QStringLiteral("velkarion ") + QLatin1String(kAppVersion));
 
     m_config = co_await loadConfig(*m_dataFolder);
+
+    if (m_desktopStart.initialize) {
+        const AppConfig config = m_config;
+        m_desktopReply = co_await m_desktopStart.initialize(config);
+        // A fresh store takes the language of an earlier installation, if the host knows one.
+        const QVariantMap legacy = m_desktopReply.value(QStringLiteral("legacy_preferences")).toMap();
+        const QVariant legacyLanguage = legacy.value(QStringLiteral("uiLanguage"));
+        bool fresh = true;
+        for (const auto &item : m_preferences.map().items())
+            fresh = fresh && item.key() == prefkeys::kFirstLaunch;
+        if (fresh && legacyLanguage.typeId() == QMetaType::QString)
+            m_uiLanguage = legacyLanguage.toString();
+    }
+    if (m_desktopStart.localize) {
+        const QString language = m_uiLanguage;
+        co_await m_desktopStart.localize(language);
+    }
 }
 
 QCoro::Task<void> AppLifecycle::rereadPreferences()

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -61,6 +62,17 @@ public:
     // data folder's write queue drains.
     void addQuitStep(std::function<QCoro::Task<void>()> step);
 
+    // The desktop host's part of start-up, right after the configuration is loaded: `initialize`
+    // with the configuration (its reply is kept), then `localize` for the UI language, which the
+    // reply's legacy preferences may have changed on a fresh store.
+    struct DesktopStart
+    {
+        std::function<QCoro::Task<QVariantMap>(AppConfig)> initialize;
+        std::function<QCoro::Task<void>(QString)> localize;
+    };
+    void setDesktopStart(DesktopStart start) { m_desktopStart = std::move(start); }
+    const QVariantMap &desktopReply() const { return m_desktopReply; }
+
     Stage stage() const { return m_stage; }
     bool quitting() const { return m_quitting; }
     const QString &uiLanguage() const { return m_uiLanguage; }
@@ -83,6 +95,8 @@ private:
     AppConfig m_config;
     AppLog m_log;
     std::vector<std::function<QCoro::Task<void>()>> m_quitSteps;
+    DesktopStart m_desktopStart;
+    QVariantMap m_desktopReply;
     std::function<QCoro::Task<void>()> m_runningSteps;
     std::function<void()> m_startServers;
     // The settings file the step under way reads; the failure screen names it.

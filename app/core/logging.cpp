@@ -2,6 +2,6 @@
 
 namespace velkarion::core {
 
-Q_LOGGING_CATEGORY(lcCore, "velkarion.core")
+Q_LOGGING_CATEGORY(lcCore, "velkarion.core", QtWarningMsg)
 
 } // namespace velkarion::core

@@ -190,7 +190,7 @@ void logLaneFailures(ServerSupervisor &supervisor, core::AppLog log)
                          if (text == before || !LaneStatus::fromText(text).failed())
                              return;
                          log.write(QStringLiteral("server"), tag + QStringLiteral(": ") + text);
-                         qCWarning(lcEngines) << "lane" << tag << "failed:" << text;
+                         qCInfo(lcEngines) << "lane" << tag << "failed:" << text;
                      });
 }
 

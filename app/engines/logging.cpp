@@ -2,6 +2,6 @@
 
 namespace velkarion::engines {
 
-Q_LOGGING_CATEGORY(lcEngines, "velkarion.engines")
+Q_LOGGING_CATEGORY(lcEngines, "velkarion.engines", QtWarningMsg)
 
 } // namespace velkarion::engines

@@ -4,7 +4,8 @@
 
 namespace velkarion::engines {
 
-// Developer diagnostics of this library ("velkarion.engines"); the user-facing event log is AppLog.
+// Developer diagnostics of this library ("velkarion.engines"); below warnings they are shown only
+// when QT_LOGGING_RULES asks for them. The user-facing event log is AppLog.
 Q_DECLARE_LOGGING_CATEGORY(lcEngines)
 
 } // namespace velkarion::engines

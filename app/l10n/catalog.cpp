@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "l10n/locale_resolution.h"
+#include "l10n/logging.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -73,8 +74,10 @@ QString installUiLanguage(const QString &code)
     auto toolkit = std::make_unique<QTranslator>();
     // The toolkit's translations are optional: without them its own texts stay English.
     if (!toolkit->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qCDebug(lcL10n) << "no toolkit translations for" << locale.name();
         toolkit.reset();
+    }
 
     QLocale::setDefault(locale);
     if (state.toolkit)

@@ -4,7 +4,8 @@
 
 namespace velkarion::l10n {
 
-// Developer diagnostics of this library ("velkarion.l10n"); the user-facing event log is AppLog.
+// Developer diagnostics of this library ("velkarion.l10n"); below warnings they are shown only
+// when QT_LOGGING_RULES asks for them. The user-facing event log is AppLog.
 Q_DECLARE_LOGGING_CATEGORY(lcL10n)
 
 } // namespace velkarion::l10n

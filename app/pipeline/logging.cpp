@@ -2,6 +2,6 @@
 
 namespace velkarion::pipeline {
 
-Q_LOGGING_CATEGORY(lcPipeline, "velkarion.pipeline")
+Q_LOGGING_CATEGORY(lcPipeline, "velkarion.pipeline", QtWarningMsg)
 
 } // namespace velkarion::pipeline

@@ -5,6 +5,7 @@
 #include "core/time_format.h"
 #include "core/ulid.h"
 #include "l10n/locale_resolution.h"
+#include "pipeline/logging.h"
 #include "pipeline/output_cleanup.h"
 #include "pipeline/protected_term_run.h"
 
@@ -171,6 +172,8 @@ void WorkspaceController::laneEnded(int generation, const engines::CancelToken &
     if (!lane || lane->done)
         return;
     lane->result = result;
+    if (result.error && *result.error != QLatin1String(engines::kCancelledError))
+        qCInfo(lcPipeline) << "lane" << laneId << "failed:" << *result.error;
     lane->shownText
         = result.error || result.refused ? QString() : cleanForDisplay(result.text);
     lane->done = true;
@@ -528,6 +531,7 @@ void WorkspaceController::savePreferences()
 
 void WorkspaceController::saveFailed(const QString &error)
 {
+    qCWarning(lcPipeline) << "could not save the preferences:" << error;
     m_status = { WorkspaceStatus::CouldNotSave, error };
     notify(false);
 }

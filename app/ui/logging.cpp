@@ -2,6 +2,6 @@
 
 namespace velkarion::ui {
 
-Q_LOGGING_CATEGORY(lcUi, "velkarion.ui")
+Q_LOGGING_CATEGORY(lcUi, "velkarion.ui", QtWarningMsg)
 
 } // namespace velkarion::ui

@@ -739,14 +739,12 @@ void MainWindowPage::apply(bool pasteBack)
     if (!text)
         return;
     m_appliedLane = lane->laneId;
-    QApplication::clipboard()->setText(*text);
-    if (pasteBack && m_controller->task() == WritingTask::Rewrite) {
-        // No desktop host can verify the source field yet, so every paste back ends as a copy.
-        showOutcome(tr("Could not verify the original text field. The result was copied; "
-                       "paste it manually."));
-        m_controller->finish(QStringLiteral("paste"));
+    if (pasteBack && pasteBackEligible()) {
+        // The desktop host pastes it once it has proven the source field unchanged.
+        Q_EMIT pasteBackRequested(*text);
         return;
     }
+    QApplication::clipboard()->setText(*text);
     showOutcome(tr("Copied"));
 }
 

@@ -117,6 +117,8 @@ Q_SIGNALS:
     void hideRequested();
     // The content overflows by this many pixels.
     void growHeightRequested(int pixels);
+    // Replace: `text`, converted for the target, goes back to where the input came from.
+    void pasteBackRequested(const QString &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

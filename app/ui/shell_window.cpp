@@ -111,6 +111,7 @@ void ShellWindow::showWorkspacePage()
     connect(page, &MainWindowPage::alwaysOnTopChanged, this, &ShellWindow::applyAlwaysOnTop);
     connect(page, &MainWindowPage::hideRequested, this, &QWidget::showMinimized);
     connect(page, &MainWindowPage::growHeightRequested, this, &ShellWindow::growHeight);
+    connect(page, &MainWindowPage::pasteBackRequested, this, &ShellWindow::pasteBackRequested);
     applyAlwaysOnTop(m_controller->alwaysOnTop());
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);

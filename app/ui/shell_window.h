@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     // The quit sequence is done; the process may end.
     void applicationQuitRequested();
+    // Replace on the main page: the text for the source field.
+    void pasteBackRequested(const QString &text);
 
 protected:
     void changeEvent(QEvent *event) override;

@@ -1,5 +1,7 @@
 #include "ui/system_color_scheme.h"
 
+#include "ui/logging.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -94,6 +96,8 @@ void SystemColorScheme::watchPortal(const QString &busConnectionName)
                 const QDBusPendingReply<QVariant> reply = *call;
                 if (!reply.isError())
                     setPortalPreference(preferenceFrom(reply.value()));
+                else
+                    qCDebug(lcUi) << "no colour scheme from the desktop portal:" << reply.error().message();
                 call->deleteLater();
                 Q_EMIT portalQueried();
             });

@@ -299,6 +299,18 @@ TEST_F(CliTest, BrokenConfigurationExitsWithThreeAndIsLeftAlone)
     EXPECT_TRUE(result.out.isEmpty());
 }
 
+TEST_F(CliTest, APreferenceOfTheWrongTypeNamesThePreferencesFile)
+{
+    preferences = R"({"last.tone.ko": "2"})";
+    writeFile(path("preferences.json"), preferences);
+    const CliRun result = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    EXPECT_EQ(result.exitCode, 3);
+    EXPECT_TRUE(result.err.contains("Preference last.tone.ko must be an integer\n"
+        + path("preferences.json").toUtf8())) << result.err.toStdString();
+    EXPECT_FALSE(result.err.contains("config.json")) << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
 TEST_F(CliTest, UnreachableCompatibleLaneFailsWithOne)
 {
     writeConfig({ { "model_tag", "remote" },

@@ -446,11 +446,10 @@ TEST_F(MainWindow, ReplaceWaitsForAVerifiableFieldAndCtrlEnterCopiesInstead)
         controller->renderFormat(), controller->target());
     key(Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
-    EXPECT_EQ(page->status(),
-              QStringLiteral("Could not verify the original text field. The result was copied; "
-                             "paste it manually."));
+    // Nothing can be pasted back into a typed input: a plain copy, and the request goes on.
+    EXPECT_EQ(page->status(), QStringLiteral("Copied"));
     EXPECT_EQ(page->appliedLaneId(), controller->laneResults()[0].laneId);
-    EXPECT_FALSE(controller->currentRequest().has_value()); // the request was finished
+    EXPECT_TRUE(controller->currentRequest().has_value());
 
     key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(page->replaceButton()->isVisible());

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/json.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velkarion::core {
+class Latch;
+}
+
+namespace velkarion::desktop {
+
+class DesktopBridge;
+
+// A key that can be the main key of the global shortcut.
+struct ShortcutKey
+{
+    int qtKey; // Qt::Key
+    QString label;
+    int virtualKey; // Windows numbering
+    int keyCode; // macOS numbering
+};
+
+// Space, A–Z, 0–9 and F1–F12, nothing else.
+const QList<ShortcutKey> &shortcutKeys();
+const ShortcutKey *shortcutKeyForQtKey(int qtKey);
+const ShortcutKey *shortcutKeyForVirtualKey(int virtualKey);
+
+// Alt+Shift+W.
+QVariantMap defaultHotkeySpec();
+
+// The configuration's `hotkey` object as the channel carries it, and back. Integers stay
+// integers, so the host reads `virtualKey` as it was written.
+QVariantMap hotkeySpecFromJson(const core::Json &hotkey);
+core::Json hotkeySpecToJson(const QVariantMap &spec);
+
+// "Ctrl+Alt+Shift+Win+W": the held modifiers (only those that are the boolean true) and the key's
+// label, or "#" and the number for a key outside the table.
+QString hotkeyDisplayString(const QVariantMap &spec);
+
+// The recorder's reading of one key press.
+struct RecordedKey
+{
+    enum class Kind { Ignored, NeedsModifier, Spec };
+    Kind kind = Kind::Ignored;
+    QVariantMap spec;
+};
+// `control`, `option`, `command`, `shift`: the modifier keys held with the key.
+RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift);
+
+// Registers new shortcuts with the host, one change after another; a refused or failed change
+// registers the previous shortcut again. Lives on the UI thread.
+class ShortcutChanger final
+{
+public:
+    // `excludedApps` gives the configuration's current list.
+    ShortcutChanger(DesktopBridge &bridge, std::function<QStringList()> excludedApps);
+    ~ShortcutChanger();
+
+    // True when `spec` is registered now; a failing call is rethrown after the restore.
+    QCoro::Task<bool> change(QVariantMap spec, std::optional<QVariantMap> previous);
+
+private:
+    QCoro::Task<bool> apply(QVariantMap spec, std::optional<QVariantMap> previous);
+
+    DesktopBridge &m_bridge;
+    std::function<QStringList()> m_excludedApps;
+    std::shared_ptr<core::Latch> m_lastChange;
+};
+
+} // namespace velkarion::desktop

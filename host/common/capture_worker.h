@@ -1,0 +1,86 @@
+#pragma once
+
+#include "desktop_access.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace velkarion::host {
+
+// The longest text a capture hands over, in UTF-16 units.
+inline constexpr int kCaptureLimit = 3000;
+
+struct CutText
+{
+    QString text;
+    bool truncated = false;
+};
+
+// Cuts a captured text to `limit` units without leaving half a surrogate pair at the end.
+CutText cutCapturedText(const QString &text, int limit = kCaptureLimit);
+
+struct CaptureResult
+{
+    quint64 sequence = 0;
+    QString text;
+    QString source = QStringLiteral("clipboard"); // "selection", "field" or "clipboard"
+    QString token; // empty unless the field can be verified again for a paste
+    bool truncated = false;
+    bool failed = false;
+};
+
+struct PasteResult
+{
+    quint64 sequence = 0;
+    bool pasted = false;
+};
+
+// Reads the focused field and pastes into it on a thread of its own, so a slow or hung
+// application never freezes the host's window. The UI thread posts one request at a time and
+// polls for the result; a result whose sequence is no longer current is dropped.
+//
+// The worker remembers what the last capture found (element, value, selection). A paste goes
+// ahead only while all of it still holds, and only once per capture:
+//
+//   capture ok, verifiable --paste request--> same element, value, selection, window in front,
+//   no modifier, clipboard ours --> [Ctrl+A] Ctrl+V --> pasted
+//   any check fails --> nothing sent, not pasted.          Either way: no longer verifiable.
+class CaptureWorker final
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    // `makeAccess` runs on the worker thread.
+    explicit CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess);
+    ~CaptureWorker();
+    CaptureWorker(const CaptureWorker &) = delete;
+    CaptureWorker &operator=(const CaptureWorker &) = delete;
+
+    void requestCapture(WindowId window, quint64 sequence);
+    void requestPaste(WindowId window, quint64 sequence, Clock::time_point deadline,
+                      quint64 clipboardStamp);
+    std::optional<CaptureResult> takeCaptureResult();
+    std::optional<PasteResult> takePasteResult();
+    // Forgets the current request and its results; hands back a paste result that arrived
+    // meanwhile. Waits for keystrokes being sent, so it always sees their outcome.
+    std::optional<PasteResult> cancel();
+    // Ends the thread; called by the destructor too.
+    void stop();
+
+private:
+    struct Shared;
+    struct Target;
+    static CaptureResult readTarget(TargetAccess &access, WindowId window, quint64 sequence,
+                                    Target &target);
+    static void run(std::shared_ptr<Shared> shared,
+                    std::function<std::unique_ptr<TargetAccess>()> makeAccess);
+
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
+};
+
+} // namespace velkarion::host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+
+namespace velkarion::host {
+
+// Every wait of the desktop host, in one place so tests can shorten them.
+struct HostTimings
+{
+    // How long the worker may take to read the focused field after the shortcut.
+    std::chrono::milliseconds captureDeadline { 3000 };
+    // How long a paste may wait for the source window to come forward with no modifier held.
+    std::chrono::milliseconds pasteDeadline { 1000 };
+    // How often the UI thread looks for the worker's results.
+    std::chrono::milliseconds poll { 20 };
+    // How long a second instance waits for the first one to answer.
+    std::chrono::milliseconds instanceAnswer { 5000 };
+};
+
+} // namespace velkarion::host

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+namespace velkarion::host {
+
+// The combination the host grabs for a `hotkey` map. `virtualKey` uses the Windows virtual-key
+// numbering whatever the platform.
+struct HotkeyChord
+{
+    bool control = false;
+    bool option = true;
+    bool shift = true;
+    bool command = false;
+    int virtualKey = 32;
+    bool operator==(const HotkeyChord &) const = default;
+};
+
+// Reads a `hotkey` value the way the host registers it: Alt and Shift count as held unless the
+// map says the boolean false, Ctrl and the Windows key only when it says true; a key that is not
+// a 32-bit integer is Space. Anything but a map is Alt+Shift+Space.
+HotkeyChord chordFromSpec(const QVariant &spec);
+
+// The system-wide key grab of one platform. Lives on the UI thread.
+class GlobalShortcut
+{
+public:
+    virtual ~GlobalShortcut() = default;
+    // Grabs `chord`; false when the system or another program refuses it.
+    virtual bool grab(const HotkeyChord &chord) = 0;
+    virtual void release() = 0;
+    // Called once per press of the grabbed combination (held keys do not repeat it).
+    std::function<void()> activated;
+};
+
+// Keeps one combination registered. Changing it releases the old one first; when the new one
+// is refused, the old one is grabbed again so the user keeps a working shortcut.
+class ShortcutRegistration
+{
+public:
+    explicit ShortcutRegistration(GlobalShortcut &shortcut)
+        : m_shortcut(shortcut)
+    {
+    }
+    ~ShortcutRegistration() { clear(); }
+
+    // The reply's `hotkey_registered`: whether `spec`'s combination is active now.
+    bool apply(const QVariant &spec);
+    void clear();
+    const std::optional<HotkeyChord> &registered() const { return m_registered; }
+
+private:
+    GlobalShortcut &m_shortcut;
+    std::optional<HotkeyChord> m_registered;
+};
+
+} // namespace velkarion::host

@@ -1,0 +1,175 @@
+#include "desktop_integration.h"
+
+#include "common/window_rules.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QScreen>
+#include <QUrl>
+#include <QWidget>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace velkarion::host {
+
+DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform,
+                                       HostTimings timings, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_platform(std::move(platform))
+    , m_registration(*m_platform.shortcut)
+{
+    auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess);
+    CapturePaste::WindowHooks hooks {
+        [this] { return m_platform.windowIdOf ? m_platform.windowIdOf(&m_window) : WindowId(0); },
+        [this] { m_window.showMinimized(); },
+        [this] { showWindow(); },
+    };
+    m_capturePaste = std::make_unique<CapturePaste>(*m_platform.desktop, std::move(worker), hooks, timings);
+    connect(m_capturePaste.get(), &CapturePaste::toApplication, this, &DesktopIntegration::send);
+    m_platform.shortcut->activated = [this] { startCapture(); };
+}
+
+DesktopIntegration::~DesktopIntegration()
+{
+    m_platform.shortcut->activated = nullptr;
+    m_registration.clear();
+    m_capturePaste.reset();
+}
+
+void DesktopIntegration::setApplicationReceiver(
+    std::function<void(const QString &, const QVariantMap &)> receiver)
+{
+    m_receiver = std::move(receiver);
+}
+
+void DesktopIntegration::send(const QString &method, const QVariantMap &argument)
+{
+    if (m_receiver)
+        m_receiver(method, argument);
+}
+
+void DesktopIntegration::requestClose()
+{
+    send(QStringLiteral("quit"), {});
+}
+
+void DesktopIntegration::showWindow()
+{
+    if (m_window.isMinimized())
+        m_window.showNormal();
+    else
+        m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
+}
+
+void DesktopIntegration::startCapture()
+{
+    m_capturePaste->startCapture();
+}
+
+void DesktopIntegration::handleCall(const QString &method, const QVariant &argument, ReplyFn reply)
+{
+    if (method == QLatin1String("initialize")) {
+        const QVariantMap map = argument.toMap();
+        m_capturePaste->setExcludedApps(map.value(QStringLiteral("excluded_apps")));
+        const QVariant spec = map.value(QStringLiteral("hotkey"));
+        const bool registered = m_registration.apply(spec.typeId() == QMetaType::QVariantMap ? spec : QVariant());
+        m_window.setWindowTitle(m_title);
+        reply(HostReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), registered } }));
+    } else if (method == QLatin1String("localize")) {
+        const QVariantMap map = argument.toMap();
+        const QVariant tooltip = map.value(QStringLiteral("tooltip"));
+        if (tooltip.typeId() == QMetaType::QString && !tooltip.toString().isEmpty())
+            m_title = tooltip.toString();
+        m_window.setWindowTitle(m_title);
+        m_labels = map;
+        Q_EMIT labelsChanged();
+        reply(HostReply::success());
+    } else if (method == QLatin1String("show")) {
+        showWindow();
+        reply(HostReply::success());
+    } else if (method == QLatin1String("hide")) {
+        send(QStringLiteral("close"), {});
+        m_window.showMinimized();
+        reply(HostReply::success());
+    } else if (method == QLatin1String("pin")) {
+        const bool onTop = pinArgument(argument);
+        if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+            // Changing a top-level's flags hides it; it comes back where it was, without focus.
+            const bool visible = m_window.isVisible();
+            const QRect geometry = m_window.geometry();
+            m_window.setAttribute(Qt::WA_ShowWithoutActivating, true);
+            m_window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            m_window.setGeometry(geometry);
+            if (visible)
+                m_window.show();
+            m_window.setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        reply(HostReply::success());
+    } else if (method == QLatin1String("growHeight")) {
+        reply(growHeight(argument));
+    } else if (method == QLatin1String("quit")) {
+        reply(HostReply::success());
+        Q_EMIT quitRequested();
+    } else if (method == QLatin1String("paste")) {
+        m_capturePaste->paste(argument, std::move(reply));
+    } else if (method == QLatin1String("openUrl")) {
+        reply(openUrl(argument));
+    } else if (method == QLatin1String("openPath")) {
+        reply(openPath(argument));
+    } else if (method == QLatin1String("requestPermission")) {
+        reply(HostReply::success());
+    } else {
+        reply(HostReply::notImplemented());
+    }
+}
+
+HostReply DesktopIntegration::growHeight(const QVariant &argument)
+{
+    const QScreen *screen = m_window.screen();
+    if (!screen)
+        return HostReply::success();
+    const GrowContext context { m_window.frameGeometry(), screen->availableGeometry(), 1.0,
+                                m_window.isMaximized() || m_window.isMinimized() };
+    const std::optional<QRect> grown = grownWindow(argument, context);
+    if (grown) {
+        const int extra = grown->height() - context.window.height();
+        m_window.resize(m_window.width(), m_window.height() + extra);
+        m_window.move(grown->left(), grown->top());
+    }
+    return HostReply::success();
+}
+
+HostReply DesktopIntegration::openUrl(const QVariant &argument)
+{
+    const QString url = argument.toString();
+    int code = 0;
+    if (argument.typeId() != QMetaType::QString || !acceptableUrl(url))
+        code = EINVAL;
+    else if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
+        code = ENOENT;
+    if (code == 0)
+        return HostReply::success();
+    return HostReply::error(QStringLiteral("open_url"), openUrlFailure(m_platform.errorSystem, code));
+}
+
+HostReply DesktopIntegration::openPath(const QVariant &argument)
+{
+    const QString path = argument.toString();
+    int code = 0;
+    struct stat info;
+    if (argument.typeId() != QMetaType::QString || path.isEmpty())
+        code = EINVAL;
+    else if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        code = errno;
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        code = ENOENT;
+    if (code == 0)
+        return HostReply::success();
+    return HostReply::error(QStringLiteral("open_path"), openPathFailure(m_platform.errorSystem, code));
+}
+
+} // namespace velkarion::host

@@ -1,0 +1,41 @@
+#include "in_process_channel.h"
+
+#include "desktop_integration.h"
+
+#include <QTimer>
+
+namespace velkarion::host {
+
+InProcessChannel::InProcessChannel(DesktopIntegration &integration)
+    : m_integration(integration)
+{
+    m_integration.setApplicationReceiver([this, alive = std::weak_ptr<bool>(m_alive)](
+                                             const QString &method, const QVariantMap &argument) {
+        QTimer::singleShot(0, &m_integration, [this, alive, method, argument] {
+            if (!alive.expired() && receiver)
+                receiver(method, argument);
+        });
+    });
+}
+
+InProcessChannel::~InProcessChannel()
+{
+    m_integration.setApplicationReceiver(nullptr);
+}
+
+void InProcessChannel::call(const QString &method, const QVariant &argument,
+                            std::function<void(const desktop::ChannelReply &)> reply)
+{
+    m_integration.handleCall(method, argument, [reply = std::move(reply)](const HostReply &answer) {
+        desktop::ChannelReply converted;
+        converted.kind = answer.kind == HostReply::Kind::Success ? desktop::ChannelReply::Kind::Success
+            : answer.kind == HostReply::Kind::Error              ? desktop::ChannelReply::Kind::Error
+                                                                 : desktop::ChannelReply::Kind::NotImplemented;
+        converted.value = answer.value;
+        converted.code = answer.code;
+        converted.message = answer.message;
+        reply(converted);
+    });
+}
+
+} // namespace velkarion::host

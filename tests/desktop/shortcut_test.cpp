@@ -1,0 +1,120 @@
+#include "desktop/desktop_bridge.h"
+#include "desktop/shortcut.h"
+
+#include "recording_desktop_host.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+
+using namespace velkarion;
+using namespace velkarion::desktop;
+using namespace velkarion::test;
+using Host = RecordingDesktopHost;
+
+namespace {
+
+QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entries)
+{
+    QVariantMap map;
+    for (const auto &[key, value] : entries)
+        map.insert(QString::fromLatin1(key), value);
+    return map;
+}
+
+} // namespace
+
+TEST(Shortcut, DisplayStrings)
+{
+    const std::pair<QVariantMap, const char *> cases[] = {
+        { defaultHotkeySpec(), "Alt+Shift+W" },
+        { {}, "Space" },
+        { spec({ { "control", true }, { "option", true }, { "shift", true }, { "command", true }, { "virtualKey", 65 } }),
+          "Ctrl+Alt+Shift+Win+A" },
+        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "F12" },
+        { spec({ { "option", true }, { "virtualKey", 37 } }), "Alt+#37" },
+        { spec({ { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+    };
+    for (const auto &[s, text] : cases)
+        EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text));
+}
+
+TEST(Shortcut, RecorderReadsTableKeysWithAModifierOnly)
+{
+    const RecordedKey f5 = recordKey(Qt::Key_F5, true, true, false, false);
+    ASSERT_EQ(f5.kind, RecordedKey::Kind::Spec);
+    EXPECT_EQ(f5.spec, spec({ { "keyCode", 96 }, { "virtualKey", 116 }, { "control", true }, { "option", true },
+                              { "command", false }, { "shift", false } }));
+    EXPECT_EQ(hotkeyDisplayString(f5.spec), QStringLiteral("Ctrl+Alt+F5"));
+    EXPECT_EQ(recordKey(Qt::Key_W, false, false, false, false).kind, RecordedKey::Kind::NeedsModifier);
+    EXPECT_EQ(recordKey(Qt::Key_Left, true, false, false, false).kind, RecordedKey::Kind::Ignored);
+    EXPECT_EQ(recordKey(Qt::Key_Z, false, false, true, false).spec.value(QStringLiteral("keyCode")), QVariant(6));
+    EXPECT_EQ(recordKey(Qt::Key_9, false, false, false, true).spec.value(QStringLiteral("keyCode")), QVariant(25));
+}
+
+TEST(Shortcut, ConfigurationValuesKeepTheirTypes)
+{
+    const core::Json json = core::Json::parse(R"({"keyCode": 13, "virtualKey": 87, "control": false, "option": true, "command": false, "shift": true})");
+    const QVariantMap map = hotkeySpecFromJson(json);
+    EXPECT_EQ(map, defaultHotkeySpec());
+    EXPECT_EQ(map.value(QStringLiteral("virtualKey")).typeId(), QMetaType::Int);
+    EXPECT_EQ(hotkeySpecToJson(map).dump(), json.dump());
+}
+
+TEST(Shortcut, ARefusedOrFailedChangeRegistersThePreviousOneAgain)
+{
+    Host host;
+    DesktopBridge bridge(host);
+    ShortcutChanger changer(bridge, [] { return QStringList { QStringLiteral("keepassxc") }; });
+    const QVariantMap old = defaultHotkeySpec();
+    const QVariantMap wanted = recordKey(Qt::Key_F5, true, true, false, false).spec;
+
+    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } });
+    EXPECT_FALSE(runTask(changer.change(wanted, old)));
+    ASSERT_EQ(host.calls.size(), 2);
+    EXPECT_EQ(host.calls[0].argument.toMap().value(QStringLiteral("hotkey")), QVariant(wanted));
+    EXPECT_EQ(host.calls[0].argument.toMap().value(QStringLiteral("excluded_apps")), QVariant(QStringList { QStringLiteral("keepassxc") }));
+    EXPECT_EQ(host.calls[1].argument.toMap().value(QStringLiteral("hotkey")), QVariant(old));
+
+    host.calls.clear();
+    EXPECT_FALSE(runTask(changer.change(wanted, std::nullopt)));
+    EXPECT_EQ(host.calls.size(), 1);
+
+    host.calls.clear();
+    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap());
+    EXPECT_TRUE(runTask(changer.change(wanted, old)));
+    EXPECT_EQ(host.calls.size(), 1);
+
+    host.calls.clear();
+    host.replies[QStringLiteral("initialize")] = Host::error(QStringLiteral("x"), QStringLiteral("host gone"));
+    EXPECT_THROW(runTask(changer.change(wanted, old)), DesktopError);
+    EXPECT_EQ(host.calls.size(), 2);
+}
+
+TEST(Shortcut, ChangesRunOneAfterAnother)
+{
+    Host host;
+    DesktopBridge bridge(host);
+    ShortcutChanger changer(bridge, {});
+    host.held << QStringLiteral("initialize");
+    const QVariantMap a = recordKey(Qt::Key_A, true, false, false, false).spec;
+    const QVariantMap b = recordKey(Qt::Key_B, true, false, false, false).spec;
+    std::optional<bool> first;
+    std::optional<bool> second;
+    auto runFirst = [&]() -> QCoro::Task<void> { first = co_await changer.change(a, std::nullopt); };
+    auto runSecond = [&]() -> QCoro::Task<void> { second = co_await changer.change(b, std::nullopt); };
+    auto one = runFirst();
+    auto two = runSecond();
+    QCoreApplication::processEvents();
+    // The second waits until the first has its answer.
+    ASSERT_EQ(host.calls.size(), 1);
+    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
+    for (int i = 0; i < 10 && host.calls.size() < 2; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(host.calls.size(), 2);
+    EXPECT_EQ(host.calls[1].argument.toMap().value(QStringLiteral("hotkey")), QVariant(b));
+    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } }));
+    for (int i = 0; i < 10 && !second; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(first, true);
+    EXPECT_EQ(second, false);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "desktop/desktop_channel.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace velkarion::test {
+
+// A desktop host for application tests: records every call with its argument, answers each
+// method as told (null by default, or held back until the test answers), and sends the calls
+// a host sends: `capture`, `close`, `quit`, `error`.
+class RecordingDesktopHost final : public desktop::DesktopChannel
+{
+public:
+    struct Call
+    {
+        QString method;
+        QVariant argument;
+    };
+
+    void call(const QString &method, const QVariant &argument,
+              std::function<void(const desktop::ChannelReply &)> reply) override
+    {
+        calls.append({ method, argument });
+        if (held.contains(method)) {
+            pending.append({ method, std::move(reply) });
+            return;
+        }
+        reply(replies.value(method, desktop::ChannelReply {}));
+    }
+
+    // Answers the oldest held call.
+    void answer(const desktop::ChannelReply &reply)
+    {
+        auto first = pending.takeFirst();
+        first.second(reply);
+    }
+
+    void send(const QString &method, const QVariant &argument = QVariantMap())
+    {
+        if (receiver)
+            receiver(method, argument);
+    }
+
+    QStringList methods() const
+    {
+        QStringList names;
+        for (const Call &c : calls)
+            names << c.method;
+        return names;
+    }
+
+    static desktop::ChannelReply value(const QVariant &v) { return { desktop::ChannelReply::Kind::Success, v, {}, {} }; }
+    static desktop::ChannelReply error(const QString &code, const QString &message)
+    {
+        return { desktop::ChannelReply::Kind::Error, {}, code, message };
+    }
+
+    QList<Call> calls;
+    QMap<QString, desktop::ChannelReply> replies;
+    QStringList held;
+    QList<std::pair<QString, std::function<void(const desktop::ChannelReply &)>>> pending;
+};
+
+} // namespace velkarion::test

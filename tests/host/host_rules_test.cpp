@@ -1,0 +1,223 @@
+#include "common/capture_worker.h"
+#include "common/hotkey_chord.h"
+#include "common/instance_key.h"
+#include "common/window_rules.h"
+
+#include "test_support.h"
+
+#include <QDir>
+
+#include <limits>
+
+using namespace velkarion::host;
+
+TEST(InstanceKey, SameFolderSameKeyOtherFolderOtherKey)
+{
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        HomeCase homeCase;
+        bool same;
+    };
+    const Case cases[] = {
+        { "/home/u/.local/share/velkarion", "/home/u/.local/share/velkarion/", HomeCase::Keep, true },
+        { "/home/u/data", "/home/u/data///", HomeCase::Keep, true },
+        { "C:/Users/u", "C:\\Users\\u\\", HomeCase::Keep, true },
+        { "/home/u/Data", "/home/u/data", HomeCase::Keep, false },
+        { "C:\\Users\\U\\Data", "c:/users/u/data/", HomeCase::Fold, true },
+        { "/home/u/data", "/home/u/other", HomeCase::Keep, false },
+        { "/", "/", HomeCase::Keep, true },
+    };
+    for (const Case &c : cases) {
+        const QString a = instanceKey(QString::fromUtf8(c.a), c.homeCase);
+        const QString b = instanceKey(QString::fromUtf8(c.b), c.homeCase);
+        EXPECT_EQ(a == b, c.same) << c.a << " vs " << c.b;
+        EXPECT_TRUE(a.startsWith(QStringLiteral("velkarion.velkarion."))) << a.toStdString();
+    }
+}
+
+TEST(InstanceKey, RootsKeepTheirSeparatorAndRelativeHomesBecomeAbsolute)
+{
+    EXPECT_EQ(normalizedHome(QStringLiteral("/")), QStringLiteral("/"));
+    EXPECT_EQ(normalizedHome(QStringLiteral("C:\\")), QStringLiteral("C:\\"));
+    EXPECT_EQ(normalizedHome(QStringLiteral("/srv//")), QStringLiteral("/srv"));
+    EXPECT_EQ(normalizedHome(QStringLiteral("rel/dir/")), QDir::current().absoluteFilePath(QStringLiteral("rel/dir")));
+    // FNV-1a of nothing is its offset basis; of "a" a well-known value.
+    EXPECT_EQ(instanceHash(QString(), HomeCase::Keep), 14695981039346656037ULL);
+    EXPECT_EQ(instanceHash(QStringLiteral("a"), HomeCase::Keep), 0xaf63dc4c8601ec8cULL);
+}
+
+TEST(GrowHeight, OnlyAPositiveFiniteDoubleOnANormalWindowGrowsIt)
+{
+    const QRect work(0, 40, 1920, 1000); // bottom edge at 1040
+    struct Case
+    {
+        QVariant amount;
+        QRect window;
+        double scale;
+        bool maximized;
+        std::optional<QRect> expected;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { 100.0, QRect(10, 100, 800, 500), 1.0, false, QRect(10, 100, 800, 600) },
+        { 100.4, QRect(10, 100, 800, 500), 1.0, false, QRect(10, 100, 800, 601) },
+        { 100.0, QRect(10, 100, 800, 500), 1.5, false, QRect(10, 100, 800, 650) },
+        // Near the bottom: moves up as far as needed.
+        { 200.0, QRect(10, 800, 800, 200), 1.0, false, QRect(10, 640, 800, 400) },
+        // More than the room: the work area's height, at its top.
+        { 5000.0, QRect(10, 300, 800, 500), 1.0, false, QRect(10, 40, 800, 1000) },
+        { 0.0, QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { -5.0, QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { inf, QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { std::numeric_limits<double>::quiet_NaN(), QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { 100, QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { QStringLiteral("100"), QRect(10, 100, 800, 500), 1.0, false, std::nullopt },
+        { 100.0, QRect(10, 100, 800, 500), 1.0, true, std::nullopt },
+        { 100.0, QRect(0, 40, 800, 1000), 1.0, false, std::nullopt },
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        const auto grown = grownWindow(c.amount, { c.window, work, c.scale, c.maximized });
+        EXPECT_EQ(grown, c.expected) << "row " << row;
+        ++row;
+    }
+}
+
+TEST(OpenUrl, OnlyHttpsAndMailtoLinksWithoutSpacesQuotesOrControls)
+{
+    const std::pair<const char *, bool> cases[] = {
+        { "https://example.org/a?b=c", true },
+        { "HTTPS://EXAMPLE.ORG", true },
+        { "mailto:someone@example.org", true },
+        { "MailTo:x", true },
+        { "https://", false },
+        { "mailto:", false },
+        { "http://example.org", false },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "https://example.org/a b", false },
+        { "https://example.org/\"x", false },
+        { "https://example.org/\tx", false },
+        { "https://example.org/\x7f", false },
+        { " https://example.org", false },
+        { "", false },
+    };
+    for (const auto &[url, ok] : cases)
+        EXPECT_EQ(acceptableUrl(QString::fromUtf8(url)), ok) << url;
+    EXPECT_EQ(openUrlFailure(QStringLiteral("system"), 22),
+              QStringLiteral("Could not open the link (system error 22)"));
+    EXPECT_EQ(openPathFailure(QStringLiteral("Windows"), 2),
+              QStringLiteral("Could not open the file or folder (Windows error 2)"));
+    EXPECT_TRUE(pinArgument(true));
+    EXPECT_FALSE(pinArgument(1));
+    EXPECT_FALSE(pinArgument(QVariant()));
+}
+
+namespace {
+
+// A keyboard whose grabs succeed unless the combination is taken.
+struct RecordingShortcut final : GlobalShortcut
+{
+    std::optional<HotkeyChord> taken;
+    std::optional<HotkeyChord> held;
+    QStringList log;
+    bool grab(const HotkeyChord &chord) override
+    {
+        log << QStringLiteral("grab %1").arg(chord.virtualKey);
+        if (taken == chord)
+            return false;
+        held = chord;
+        return true;
+    }
+    void release() override
+    {
+        log << QStringLiteral("release");
+        held.reset();
+    }
+};
+
+QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entries)
+{
+    QVariantMap map;
+    for (const auto &[key, value] : entries)
+        map.insert(QString::fromLatin1(key), value);
+    return map;
+}
+
+} // namespace
+
+TEST(Hotkey, SpecsReadWithTheHostsDefaults)
+{
+    struct Case
+    {
+        QVariant spec;
+        HotkeyChord chord;
+    };
+    const Case cases[] = {
+        { QVariantMap(), { false, true, true, false, 32 } },
+        { QVariant(), { false, true, true, false, 32 } },
+        { spec({ { "option", false } }), { false, false, true, false, 32 } },
+        { spec({ { "virtualKey", 87 }, { "option", true }, { "shift", true } }), { false, true, true, false, 87 } },
+        { spec({ { "virtualKey", qint64(116) }, { "control", true }, { "shift", false } }), { true, true, false, false, 116 } },
+        { spec({ { "virtualKey", 87.0 }, { "command", true } }), { false, true, true, true, 32 } },
+        { spec({ { "virtualKey", qint64(1) << 40 } }), { false, true, true, false, 32 } },
+        { spec({ { "shift", 1 }, { "control", QStringLiteral("true") } }), { false, true, true, false, 32 } },
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        EXPECT_EQ(chordFromSpec(c.spec), c.chord) << "row " << row;
+        ++row;
+    }
+}
+
+TEST(Hotkey, SameSpecTwiceKeepsTheGrabAndARefusedOneRestoresThePrevious)
+{
+    RecordingShortcut keyboard;
+    ShortcutRegistration registration(keyboard);
+    const QVariantMap altShiftW = spec({ { "virtualKey", 87 } });
+    EXPECT_TRUE(registration.apply(altShiftW));
+    EXPECT_TRUE(registration.apply(altShiftW));
+    EXPECT_EQ(keyboard.log, QStringList { QStringLiteral("grab 87") });
+
+    const QVariantMap taken = spec({ { "virtualKey", 116 }, { "control", true } });
+    keyboard.taken = chordFromSpec(taken);
+    EXPECT_FALSE(registration.apply(taken));
+    ASSERT_TRUE(keyboard.held);
+    EXPECT_EQ(keyboard.held->virtualKey, 87);
+    EXPECT_EQ(registration.registered(), chordFromSpec(altShiftW));
+
+    // Refused with nothing before it: nothing is held.
+    RecordingShortcut fresh;
+    fresh.taken = chordFromSpec(taken);
+    ShortcutRegistration first(fresh);
+    EXPECT_FALSE(first.apply(taken));
+    EXPECT_FALSE(fresh.held);
+    EXPECT_FALSE(first.registered());
+}
+
+TEST(CapturedText, CutAtTheLimitWithoutHalfASurrogatePair)
+{
+    const QString pair = QString::fromUtf8("😀"); // two units
+    struct Case
+    {
+        QString text;
+        int length;
+        bool truncated;
+    };
+    const Case cases[] = {
+        { QString(3000, QLatin1Char('a')), 3000, false },
+        { QString(3001, QLatin1Char('a')), 3000, true },
+        // The 3000th unit would be the first half of a pair.
+        { QString(2999, QLatin1Char('a')) + pair, 2999, true },
+        { QString(2998, QLatin1Char('a')) + pair + QLatin1Char('b'), 3000, true },
+        { QString(2998, QLatin1Char('a')) + pair, 3000, false },
+    };
+    for (const Case &c : cases) {
+        const CutText cut = cutCapturedText(c.text);
+        EXPECT_EQ(cut.text.size(), c.length);
+        EXPECT_EQ(cut.truncated, c.truncated);
+        EXPECT_TRUE(c.text.startsWith(cut.text));
+    }
+}

@@ -1,0 +1,124 @@
+// A small application with text fields for the desktop tests: a line edit, a multi-line editor
+// and a password field, driven by lines on standard input and answering on standard output.
+//
+//   focus NAME | set NAME TEXT | select NAME START END | text NAME | clipboard
+//   active | quit
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextCursor>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString escaped(QString text)
+{
+    return text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Text target"));
+    auto *layout = new QVBoxLayout(&window);
+    auto *line = new QLineEdit(&window);
+    line->setAccessibleName(QStringLiteral("line"));
+    auto *editor = new QPlainTextEdit(&window);
+    editor->setAccessibleName(QStringLiteral("editor"));
+    auto *password = new QLineEdit(&window);
+    password->setEchoMode(QLineEdit::Password);
+    password->setAccessibleName(QStringLiteral("password"));
+    layout->addWidget(line);
+    layout->addWidget(editor);
+    layout->addWidget(password);
+    window.resize(400, 300);
+    window.show();
+
+    const auto field = [&](const QString &name) -> QWidget * {
+        if (name == QLatin1String("line"))
+            return line;
+        if (name == QLatin1String("editor"))
+            return editor;
+        return password;
+    };
+    const auto textOf = [&](const QString &name) {
+        return name == QLatin1String("editor") ? editor->toPlainText() : static_cast<QLineEdit *>(field(name))->text();
+    };
+
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    QSocketNotifier notifier(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char buffer[65536];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer - 1);
+        if (got <= 0) {
+            app.quit();
+            return;
+        }
+        static QByteArray pending;
+        pending.append(buffer, got);
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString command = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            const QStringList words = command.split(QLatin1Char(' '));
+            const QString verb = words.value(0);
+            const QString name = words.value(1);
+            if (verb == QLatin1String("focus")) {
+                window.activateWindow();
+                field(name)->setFocus();
+                say(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("set")) {
+                const QString text = command.section(QLatin1Char(' '), 2);
+                if (name == QLatin1String("editor"))
+                    editor->setPlainText(text);
+                else
+                    static_cast<QLineEdit *>(field(name))->setText(text);
+                say(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("select")) {
+                const int start = words.value(2).toInt();
+                const int stop = words.value(3).toInt();
+                if (name == QLatin1String("editor")) {
+                    QTextCursor cursor = editor->textCursor();
+                    cursor.setPosition(start);
+                    cursor.setPosition(stop, QTextCursor::KeepAnchor);
+                    editor->setTextCursor(cursor);
+                } else {
+                    static_cast<QLineEdit *>(field(name))->setSelection(start, stop - start);
+                }
+                say(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("text")) {
+                say(QStringLiteral("text ") + escaped(textOf(name)));
+            } else if (verb == QLatin1String("clipboard")) {
+                say(QStringLiteral("clipboard ") + escaped(QGuiApplication::clipboard()->text()));
+            } else if (verb == QLatin1String("active")) {
+                const QWidget *focused = QApplication::focusWidget();
+                say(QStringLiteral("active %1 %2")
+                        .arg(window.isActiveWindow() ? 1 : 0)
+                        .arg(focused ? focused->accessibleName() : QString()));
+            } else if (verb == QLatin1String("quit")) {
+                app.quit();
+            }
+        }
+    });
+    say(QStringLiteral("ready %1").arg(window.winId()));
+    return app.exec();
+}
