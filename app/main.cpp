@@ -13,6 +13,9 @@
 #include "pipeline/rating_report.h"
 #include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
+#include "provisioning/model_storage.h"
+#include "ui/first_run.h"
+#include "ui/storage_dialog.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
@@ -111,6 +114,27 @@ int main(int argc, char *argv[])
     pipeline::NullEventSink eventSink;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     std::unique_ptr<pipeline::WorkspaceController> workspace;
+    // Steps between the configuration and the workspace: model adoption and first-run setup.
+    const ui::DownloadCatalogs catalogs = ui::downloadCatalogs();
+    provisioning::ModelStorage storage(provisioning::modelHome(), catalogs.models,
+                                       catalogs.requiredKeys);
+    lifecycle.setSetupSteps([&]() -> QCoro::Task<void> {
+        co_await ui::prepareModels(lifecycle, window, storage, catalogs.runtime);
+    });
+    window.setStorageDialogFactory([&](QWidget *parent) -> QDialog * {
+        ui::StorageDialogHooks hooks;
+        hooks.abandonRequest = [&workspace] { workspace->finish(QStringLiteral("close")); };
+        hooks.stopServers = [&supervisor] { return supervisor->stopAll(); };
+        hooks.drainWrites = [&lifecycle]() -> QCoro::Task<void> {
+            core::DataFolder folder = *lifecycle.dataFolder();
+            co_await folder.drain();
+        };
+        hooks.quit = [&window] { window.quitApplication(); };
+        auto dialogStorage = std::make_unique<provisioning::ModelStorage>(
+            storage.root(), storage.catalog(), storage.requiredKeys());
+        return new ui::StorageDialog(lifecycle.config(), std::move(hooks),
+                                     std::move(dialogStorage), parent);
+    });
     // Everything after the configuration runs inside start-up's error boundary: a failure here
     // shows the failure screen like any other.
     lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {

@@ -58,6 +58,8 @@ Options parseOptions(const QStringList &arguments)
                     command = Command::Compose;
                 else if (argument == QLatin1String("status"))
                     command = Command::Status;
+                else if (argument == QLatin1String("setup"))
+                    command = Command::Setup;
                 else if (argument == QLatin1String("help"))
                     command = Command::Help;
                 else
@@ -141,11 +143,13 @@ Options parseOptions(const QStringList &arguments)
     }
 
     if (!command)
-        fail(QStringLiteral("a command is needed: rewrite, compose or status"));
+        fail(QStringLiteral("a command is needed: rewrite, compose, status or setup"));
     options.command = *command;
     if (!words.isEmpty()) {
         if (options.command == Command::Status || options.command == Command::Help)
             fail(QStringLiteral("status takes no text"));
+        if (options.command == Command::Setup)
+            fail(QStringLiteral("setup takes no text"));
         options.text = words.join(QLatin1Char(' '));
     }
     return options;
@@ -163,7 +167,11 @@ Commands:
   rewrite [TEXT]     rewrite, correct or translate TEXT (or standard input)
   compose [TEXT]     compose a message from a situation/intention in TEXT
                      (or standard input)
-  status             lanes, their engines and server status
+  status             lanes, their engines and server status; whether setup
+                     is needed and how much it would download
+  setup              download and install the model and the llama-server
+                     runtime, as the window's first run does; Ctrl+C pauses
+                     and the next run resumes
 
 Options:
   --lang CODE        output language: %1
@@ -201,7 +209,14 @@ Exit status:
   2    usage error
   3    configuration or start-up error
   130  interrupted (Ctrl+C); the request is cancelled and the servers this run
-       started are stopped
+       started are stopped; setup pauses and keeps what it downloaded
+
+For setup: 0 when everything is installed, 1 when it failed (the reason on
+standard error), 130 when paused with Ctrl+C.
+
+Lanes are used as config.json lists them; a lane of a catalog model whose file
+is in the model storage ($VELKARION_MODEL_HOME, else the per-user folder) uses
+that file.
 
 The data folder is $VELKARION_HOME when set, else the application's own.
 )")

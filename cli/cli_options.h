@@ -14,7 +14,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSetup = 3;
 inline constexpr int kExitInterrupted = 130;
 
-enum class Command { Rewrite, Compose, Status, Help };
+enum class Command { Rewrite, Compose, Status, Setup, Help };
 
 // One note given as "PASSAGE=MEANING"; an empty passage means the whole text.
 struct NoteOption

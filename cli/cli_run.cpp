@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "cli_setup.h"
 #include "streamed_text.h"
 #include "terminal_text.h"
 
@@ -354,7 +355,7 @@ QCoro::Task<int> runSession(Session *session)
         // Messages shared with the window come in the window's language.
         l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
         const core::AppConfig config = co_await core::loadConfig(*folder);
-        session->config = config;
+        session->config = withStoredModels(config);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -380,6 +381,8 @@ QCoro::Task<int> runSession(Session *session)
             co_return kExitInterrupted;
         printStatus(*session);
         co_await session->supervisor->stopAll();
+        const QString readiness = co_await readinessReport(*folder, session->config);
+        writeOut(readiness);
         co_return kExitSuccess;
     }
 
@@ -543,6 +546,31 @@ QCoro::Task<int> runSession(Session *session)
 
 } // namespace
 
+static QCoro::Task<int> runSetupCommand()
+{
+    std::optional<core::DataFolder> folder;
+    core::AppConfig config;
+    std::exception_ptr failure;
+    try {
+        folder = core::DataFolder::open();
+        const core::Json stored = readPreferences(*folder);
+        const core::AppPreferences preferences(stored);
+        l10n::installUiLanguage(preferences.uiLanguage().value_or(core::systemLanguageTag()));
+        const core::AppConfig loaded = co_await core::loadConfig(*folder);
+        config = loaded;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        writeErr(core::errorText(failure));
+        if (folder)
+            writeErr(folder->configPath());
+        co_return kExitSetup;
+    }
+    const int status = co_await runSetup(*folder, config);
+    co_return status;
+}
+
 QString checkInput(const Options &options, const QString &input)
 {
     if (options.command == Command::Rewrite && input.trimmed().isEmpty())
@@ -559,6 +587,11 @@ QString checkInput(const Options &options, const QString &input)
 
 QCoro::Task<int> runCommand(Options options, QString input)
 {
+    if (options.command == Command::Setup) {
+        // Setup handles Ctrl+C itself: it pauses the download.
+        const int status = co_await runSetupCommand();
+        co_return status;
+    }
     safeOut = !options.json && isTerminal(stdout);
     safeErr = isTerminal(stderr);
     auto session = std::make_unique<Session>();

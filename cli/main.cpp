@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     }
 
     QString input;
-    if (options.command != cli::Command::Status) {
+    if (options.command != cli::Command::Status && options.command != cli::Command::Setup) {
         if (options.text) {
             input = *options.text;
         } else {

@@ -35,6 +35,8 @@ QCoro::Task<void> AppLifecycle::start()
     std::exception_ptr failure;
     try {
         co_await runStartSteps();
+        if (m_setupSteps)
+            co_await m_setupSteps();
         if (m_runningSteps)
             co_await m_runningSteps();
         m_quitting = false;
@@ -84,6 +86,7 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
     m_log.write(QStringLiteral("start"), QStringLiteral("velkarion ") + QLatin1String(kAppVersion));
 
     m_config = co_await loadConfig(*m_dataFolder);
+    m_configuredLanes = m_config.lanes;
 
     if (m_desktopStart.initialize) {
         const AppConfig config = m_config;
@@ -101,6 +104,16 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
         const QString language = m_uiLanguage;
         co_await m_desktopStart.localize(language);
     }
+}
+
+QCoro::Task<void> AppLifecycle::saveConfig(AppConfig edited)
+{
+    AppConfig file = edited;
+    file.lanes = m_configuredLanes;
+    const DataFolder folder = *m_dataFolder;
+    co_await core::saveConfig(folder, file);
+    edited.lanes = m_config.lanes;
+    m_config = std::move(edited);
 }
 
 QCoro::Task<void> AppLifecycle::rereadPreferences()

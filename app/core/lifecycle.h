@@ -51,6 +51,16 @@ public:
     // steps (supervisor, workspace, restored preferences) after the configuration is loaded
     // and before the main window shows, the server start right after it shows.
     QCoro::Task<void> start();
+    // First-run work between the configuration and the main window (model adoption, setup),
+    // inside the same error boundary; it may replace the running configuration.
+    void setSetupSteps(std::function<QCoro::Task<void>()> steps) { m_setupSteps = std::move(steps); }
+    // The configuration the application runs with from now on. The lanes config.json lists stay
+    // known (configuredLanes) so that a save writes them back, not the running ones.
+    void setRunningConfig(AppConfig config) { m_config = std::move(config); }
+    const QList<Lane> &configuredLanes() const { return m_configuredLanes; }
+    // Writes `edited` to config.json with the lanes the file itself lists; the running lanes
+    // are the app's own (adopted) and never replace the user's.
+    QCoro::Task<void> saveConfig(AppConfig edited);
     void setRunningSteps(std::function<QCoro::Task<void>()> steps) { m_runningSteps = std::move(steps); }
     void setServerStart(std::function<void()> startServers) { m_startServers = std::move(startServers); }
     // Reads the preferences again, as stored now, records a missing first launch and writes
@@ -97,6 +107,8 @@ private:
     std::vector<std::function<QCoro::Task<void>()>> m_quitSteps;
     DesktopStart m_desktopStart;
     QVariantMap m_desktopReply;
+    std::function<QCoro::Task<void>()> m_setupSteps;
+    QList<Lane> m_configuredLanes;
     std::function<QCoro::Task<void>()> m_runningSteps;
     std::function<void()> m_startServers;
     // The settings file the step under way reads; the failure screen names it.

@@ -13,6 +13,8 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QDialog>
+#include <QToolButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -78,6 +80,12 @@ void ShellWindow::showLoading(const QString &uiLanguage)
     replacePage(new LoadingPage);
 }
 
+void ShellWindow::showSetup(QWidget *page, const QString &uiLanguage)
+{
+    applyUiLanguage(uiLanguage);
+    replacePage(page);
+}
+
 void ShellWindow::showFailure(const QString &uiLanguage, const QString &error,
                               const std::optional<QString> &configPath)
 {
@@ -115,6 +123,14 @@ void ShellWindow::showWorkspacePage()
     applyAlwaysOnTop(m_controller->alwaysOnTop());
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);
+    if (m_storageDialogFactory) {
+        connect(page, &MainWindowPage::settingsRequested, this, [this] {
+            QDialog *dialog = m_storageDialogFactory(this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+        page->settingsButton()->setEnabled(true);
+    }
 }
 
 void ShellWindow::applyAlwaysOnTop(bool onTop)

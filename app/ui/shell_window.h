@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QDialog;
 class QStackedLayout;
 
 namespace velkarion::engines {
@@ -44,6 +45,15 @@ public:
     void setWorkspace(pipeline::WorkspaceController *controller,
                       engines::ServerSupervisor *supervisor, const core::AppConfig &config);
 
+    // The first-run setup screen, in place of the loading page; the window takes it.
+    void showSetup(QWidget *page, const QString &uiLanguage);
+    // Opens the model-storage dialog from the main page's settings button (until a settings
+    // screen takes that place). The factory makes the dialog for the given parent.
+    void setStorageDialogFactory(std::function<QDialog *(QWidget *parent)> factory)
+    {
+        m_storageDialogFactory = std::move(factory);
+    }
+
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
                      const std::optional<QString> &configPath) override;
@@ -80,6 +90,7 @@ private:
     engines::ServerSupervisor *m_supervisor = nullptr;
     core::AppConfig m_config;
     std::function<void()> m_closeHandler;
+    std::function<QDialog *(QWidget *)> m_storageDialogFactory;
     bool m_closing = false;
 };
 

@@ -6,9 +6,11 @@
 
 #include "core/json.h"
 #include "engines/server_supervisor.h"
+#include "ready_install.h"
 #include "test_support.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -102,6 +104,10 @@ protected:
             FAIL() << "the test desktop did not start: " << desktop().error().toStdString();
         }
         ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(modelHome.isValid());
+        // Installed already, so start-up goes straight to the main window; the required model's
+        // lane then runs on the fake server named below.
+        ASSERT_TRUE(test::prepareReadyInstall(home.path(), modelHome.path()));
         port = engines::freePort();
         writeFile(path("model.gguf"), "GGUF");
         core::Json chunks = core::Json::array();
@@ -140,6 +146,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         desktop().addTo(env);
         env.insert(QStringLiteral("VELKARION_HOME"), home.path());
+        env.insert(QStringLiteral("VELKARION_MODEL_HOME"), modelHome.path());
         env.insert(QStringLiteral("FAKE_LLAMA_SCRIPT"), path("script.json"));
         env.insert(QStringLiteral("FAKE_LLAMA_LOG"), path("requests.log"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -154,12 +161,21 @@ protected:
     qint64 serverPid() const
     {
         static const QRegularExpression listening(QStringLiteral(R"(listening on \S+ \(pid (\d+)\))"));
-        const QString log = QString::fromUtf8(readFile(path(QStringLiteral("logs/%1.server.log").arg(port))));
+        const QString log = QString::fromUtf8(serverLog());
         const QRegularExpressionMatch match = listening.match(log);
         return match.hasMatch() ? match.captured(1).toLongLong() : 0;
     }
 
+    // The log the app keeps of its one server, whichever port that server ended up on.
+    QByteArray serverLog() const
+    {
+        const QStringList logs = QDir(path(QStringLiteral("logs")))
+                                     .entryList({ QStringLiteral("*.server.log") }, QDir::Files);
+        return logs.isEmpty() ? QByteArray() : readFile(path(QStringLiteral("logs/") + logs.first()));
+    }
+
     QTemporaryDir home;
+    QTemporaryDir modelHome;
     int port = 0;
     QProcess app;
 };
@@ -190,7 +206,7 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
     EXPECT_TRUE(serverStatusShows(QStringLiteral("starting"))) << shown.toStdString();
     ASSERT_TRUE(serverStatusShows(QStringLiteral("ready"))) << shown.toStdString();
     const qint64 server = serverPid();
-    ASSERT_GT(server, 0) << readFile(path(QStringLiteral("logs/%1.server.log").arg(port))).toStdString();
+    ASSERT_GT(server, 0) << serverLog().toStdString();
     ASSERT_FALSE(processGone(server));
 
     // A click into the input field, repeated while the focus does not follow (the layout may

@@ -3,6 +3,7 @@
 #include "engines/server_supervisor.h"
 
 #include "fake_server.h"
+#include "ready_install.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -55,14 +56,24 @@ TEST(AppServers, TheApplicationStartsItsServerAndLeavesNoneBehind)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VELKARION_HOME"), home.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The required model is in the storage: the app runs its one adopted lane, on the default
+    // port or the free one it moves to.
+    const QString models = home.filePath(QStringLiteral("models"));
+    ASSERT_TRUE(prepareReadyInstall(home.path(), models));
+    env.insert(QStringLiteral("VELKARION_MODEL_HOME"), models);
     app.setProcessEnvironment(env);
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     app.start(qEnvironmentVariable("VELKARION_APP"), {});
     ASSERT_TRUE(app.waitForStarted(30000));
 
-    const QString log = home.filePath(QStringLiteral("logs/%1.server.log").arg(port));
     qint64 server = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (server = serverPid(log)) > 0; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList logs = QDir(home.filePath(QStringLiteral("logs")))
+                                     .entryList({QStringLiteral("*.server.log")}, QDir::Files);
+        for (const QString &name : logs)
+            server = std::max(server, serverPid(home.filePath(QStringLiteral("logs/") + name)));
+        return server > 0;
+    }, 30000));
     EXPECT_TRUE(running(server));
 
     ::kill(pid_t(app.processId()), SIGTERM);

@@ -1,6 +1,7 @@
 #include "core/app_config.h"
 #include "core/json.h"
 
+#include "ready_install.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -25,6 +26,10 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VELKARION_HOME"), home);
+        // Installed already: start-up goes past setup to the main window.
+        const QString models = home + QStringLiteral("/../models");
+        EXPECT_TRUE(prepareReadyInstall(home, models));
+        env.insert(QStringLiteral("VELKARION_MODEL_HOME"), models);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
