@@ -1,5 +1,6 @@
 #include "cli_run.h"
 #include "cli_setup.h"
+#include "streamed_text.h"
 #include "terminal_text.h"
 
 #include "core/app_config.h"
@@ -125,6 +126,7 @@ struct Session
     // Streaming state, by display position.
     qsizetype current = 0;
     QHash<QString, QString> printed;
+    QHash<QString, StreamedText> streams;
     QHash<QString, bool> headed;
 
     void finish()
@@ -167,16 +169,6 @@ struct Session
         return pipeline::convertForTarget(lane.shownText, format, target);
     }
 
-    // The part of a streaming lane's text that later pieces will not change: whole lines,
-    // cleaned and converted like the final text.
-    QString stableText(const LaneResult &lane) const
-    {
-        const QString converted = pipeline::convertForTarget(
-            pipeline::cleanForDisplay(lane.shownText), format, target);
-        const qsizetype lineEnd = converted.lastIndexOf(QLatin1Char('\n'));
-        return lineEnd < 0 ? QString() : converted.left(lineEnd + 1);
-    }
-
     // The lane's failure as the window's card says it.
     void reportError(const LaneResult &lane) const
     {
@@ -212,11 +204,12 @@ struct Session
                     + QStringLiteral("[%1]\n").arg(displayName(lane)));
             }
             if (!lane.done) {
-                const QString stable = stableText(lane);
-                if (stable.startsWith(shown) && stable.size() > shown.size()) {
-                    writeOut(stable.mid(shown.size()));
-                    shown = stable;
-                }
+                auto stream = streams.find(lane.laneId);
+                if (stream == streams.end())
+                    stream = streams.insert(lane.laneId, StreamedText(format, target));
+                const QString settled = stream->advance(lane.shownText);
+                writeOut(settled);
+                shown += settled;
                 return;
             }
             const QString text = finalText(lane);

@@ -13,8 +13,10 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QAbstractTextDocumentLayout>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -59,6 +61,8 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     text->installEventFilter(this);
     connect(text, &QPlainTextEdit::textChanged, this, &ResultCard::fitText);
+    m_flush.setSingleShot(true);
+    connect(&m_flush, &QTimer::timeout, this, &ResultCard::flushStream);
     fitText();
     progress->setRange(0, 0);
     progress->setTextVisible(false);
@@ -133,6 +137,27 @@ void ResultCard::fitText()
         text->setFixedHeight(std::max(height, least));
 }
 
+void ResultCard::flushStream()
+{
+    if (m_pending.isEmpty())
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    QTextDocument *document = text->document();
+    showing = true;
+    // Undo would keep a second copy of everything streamed; the final text resets it anyway.
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(m_pending);
+    document->setUndoRedoEnabled(true);
+    showing = false;
+    m_pending.clear();
+    // A long last line is laid out whole at each showing; spacing the showings by the time one
+    // took keeps the window free for input however long the text gets.
+    m_flushInterval = int(std::max<qint64>(streamRefresh.count(), 2 * spent.elapsed()));
+}
+
 void ResultCard::display(const LaneResult &lane, bool usable, bool same)
 {
     const auto &result = lane.result;
@@ -150,10 +175,30 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
     strip->setVisible(body && result.truncated);
     strip->setText(tr("Output was cut off; review before use"));
     text->setVisible(body);
-    if (text->toPlainText() != lane.shownText) {
-        showing = true;
-        text->setPlainText(lane.shownText);
-        showing = false;
+    // A streaming lane's text only grows: the new end is appended, and pieces that arrive close
+    // together are shown together, so the cost follows what arrived, not how often.
+    const QString &shown = lane.shownText;
+    const bool grew = !lane.done && m_received >= 0 && shown.size() >= m_received
+        && (m_received == 0 || shown.at(m_received - 1) == m_lastReceived);
+    if (grew) {
+        if (shown.size() > m_received) {
+            m_pending += QStringView(shown).mid(m_received);
+            m_received = shown.size();
+            m_lastReceived = shown.back();
+            if (!m_flush.isActive())
+                m_flush.start(m_flushInterval);
+        }
+    } else {
+        m_flush.stop();
+        m_pending.clear();
+        if (text->toPlainText() != shown) {
+            showing = true;
+            text->setPlainText(shown);
+            showing = false;
+        }
+        m_received = lane.done ? -1 : shown.size();
+        if (!shown.isEmpty())
+            m_lastReceived = shown.back();
     }
     text->setReadOnly(!usable);
     progress->setVisible(!lane.done);

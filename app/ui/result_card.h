@@ -2,7 +2,10 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 class QLabel;
 class QPlainTextEdit;
@@ -42,12 +45,23 @@ public:
     QToolButton *down;
     bool showing = false; // the card itself is writing the text, not the user
 
+    // The least time between two showings of streamed text; benchmarks and tests shorten it.
+    static inline std::chrono::milliseconds streamRefresh { 50 };
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The text field as tall as its text at its width: the page scrolls, not the card.
     void fitText();
+    // Appends the streamed text received since the last showing.
+    void flushStream();
+
+    QTimer m_flush;
+    QString m_pending;
+    qsizetype m_received = -1; // how much of a streaming lane's text the field and m_pending hold
+    QChar m_lastReceived;
+    int m_flushInterval = int(streamRefresh.count());
 
     QString m_laneName;
     bool m_nameShown = false;

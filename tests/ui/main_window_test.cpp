@@ -10,6 +10,7 @@
 #include "ui/card_frame.h"
 #include "ui/column_layout.h"
 #include "ui/evaluation_box.h"
+#include "ui/result_card.h"
 #include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
@@ -74,6 +75,8 @@ protected:
                QSize size = { 760, 720 })
     {
         server = std::make_unique<FakeServer>(Json { { "responses", responses } });
+        // Streamed text shows at the next turn of the event loop.
+        ResultCard::streamRefresh = std::chrono::milliseconds(0);
         config.machineId = QStringLiteral("test-machine");
         config.autoRunMs = autoRunMs;
         for (int i = 0; i < lanes; ++i)

@@ -1,0 +1,161 @@
+// Each case runs in a child process of its own so that its peak RSS is its own. With no
+// arguments the program runs every case and prints a table; `bench-streaming <case> <pieces>`
+// runs one and prints "wall_ms cpu_ms peak_kib".
+
+#include "core/app_config.h"
+#include "core/data_folder.h"
+#include "pipeline/rating_report.h"
+#include "pipeline/workspace_controller.h"
+#include "ui/result_card.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QCoroTimer>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace velkarion;
+
+namespace {
+
+// An answer of `pieces` equal pieces: short words with a line break every 16 pieces, or one
+// line of about 1 MB.
+QStringList answerPieces(const QString &kind, int pieces, int split)
+{
+    QString whole;
+    if (kind == QLatin1String("lines")) {
+        for (int i = 0; i < pieces; ++i)
+            whole += i % 16 == 15 ? QStringLiteral("word.\n") : QStringLiteral("word ");
+    } else {
+        const QString chunk = QStringLiteral("A single line that goes on and on without a break, ");
+        while (whole.size() < (1 << 20))
+            whole += chunk;
+    }
+    QStringList out;
+    const qsizetype size = (whole.size() + split - 1) / split;
+    for (qsizetype at = 0; at < whole.size(); at += size)
+        out << whole.mid(at, size);
+    return out;
+}
+
+// Pieces come as a server sends them: each in a turn of the event loop of its own.
+QCoro::Task<engines::GenerationResult> streamPieces(const QStringList *pieces,
+    engines::TextCallback onText)
+{
+    engines::GenerationResult result;
+    const std::chrono::milliseconds none { 0 };
+    for (const QString &piece : *pieces) {
+        co_await QCoro::sleepFor(none);
+        onText(piece);
+        result.text += piece;
+    }
+    result.finishReason = QStringLiteral("stop");
+    co_return result;
+}
+
+struct Usage
+{
+    double cpuMs = 0;
+    long peakKib = 0;
+};
+
+Usage usage()
+{
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return { ms(self.ru_utime) + ms(self.ru_stime), self.ru_maxrss };
+}
+
+int runCase(const QString &kind, int split)
+{
+    const QStringList pieces = answerPieces(kind, 16000, split);
+    QTemporaryDir dir;
+    core::AppConfig config;
+    config.machineId = QStringLiteral("bench");
+    config.lanes.append({ QStringLiteral("tag"),
+        core::EngineSpec::llamaServer(QStringLiteral("/models/m.gguf"), 58990), {} });
+    pipeline::NullEventSink sink;
+    const auto engineFor = [&pieces](const core::Lane &) -> engines::LaneEngine {
+        return [&pieces](engines::ChatPrompt, engines::CancelToken, engines::TextCallback onText) {
+            return streamPieces(&pieces, std::move(onText));
+        };
+    };
+    pipeline::WorkspaceController controller(config, core::DataFolder::openAt(dir.path()), {},
+        engineFor, sink);
+
+    QWidget window;
+    window.resize(760, 600);
+    ui::ResultCard *card = nullptr;
+    QObject::connect(&controller, &pipeline::WorkspaceController::changed, [&] {
+        if (!card && !controller.laneResults().isEmpty()) {
+            card = new ui::ResultCard(controller.laneResults().first().laneId, &window);
+            card->resize(740, 400);
+            card->show();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(&controller, &pipeline::WorkspaceController::laneChanged,
+        [&](const QString &laneId) {
+            const pipeline::LaneResult *lane = controller.laneResult(laneId);
+            if (!card || !lane)
+                return;
+            card->display(*lane, false, false);
+            if (lane->done)
+                loop.quit();
+        });
+    window.show();
+
+    const Usage before = usage();
+    QElapsedTimer wall;
+    wall.start();
+    controller.setInput(QStringLiteral("Make this better"));
+    controller.run();
+    loop.exec();
+    const qint64 wallMs = wall.elapsed();
+    const Usage after = usage();
+    if (!card || card->text->toPlainText().size() < 1000)
+        return 1;
+    std::printf("%lld %.0f %ld\n", static_cast<long long>(wallMs), after.cpuMs - before.cpuMs,
+        after.peakKib);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc == 3)
+        return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]).toInt());
+
+    std::printf("%-28s %10s %10s %12s\n", "case", "wall ms", "cpu ms", "peak KiB");
+    for (const char *kind : { "lines", "single-line" }) {
+        for (const int split : { 1, 16000 }) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                { QString::fromLatin1(kind), QString::number(split) });
+            child.waitForFinished(-1);
+            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+            const QStringList f = out.split(QLatin1Char(' '));
+            const QString name = QStringLiteral("%1, %2 piece(s)").arg(QLatin1String(kind)).arg(split);
+            if (child.exitCode() != 0 || f.size() != 3) {
+                std::printf("%-28s failed: %s\n", qPrintable(name),
+                    child.readAllStandardError().constData());
+                continue;
+            }
+            std::printf("%-28s %10s %10s %12s\n", qPrintable(name), qPrintable(f[0]),
+                qPrintable(f[1]), qPrintable(f[2]));
+        }
+    }
+    return 0;
+}
