@@ -1,3 +1,4 @@
+#include "core/file_ops.h"
 #include "provisioning/catalog.h"
 #include "provisioning/errors.h"
 #include "provisioning/file_access.h"
@@ -51,15 +52,9 @@ ModelCatalogEntry runtimeArchiveEntry() { return linuxRuntimeArchiveEntry(); }
 
 QString perUserSharedFolder()
 {
-    // A relative XDG_DATA_HOME is invalid and must be ignored.
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty() || !QFileInfo(base).isAbsolute()) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty())
-            return {};
-        base = home + QStringLiteral("/.local/share");
-    }
-    return base + QStringLiteral("/Velkarion");
+    // Beside the data folder, under the same XDG rule.
+    const QString dataFolder = core::perUserDataFolder();
+    return dataFolder.isEmpty() ? QString() : QFileInfo(dataFolder).path() + QStringLiteral("/Velkarion");
 }
 
 std::optional<FileStamp> fileStamp(const QString &path)

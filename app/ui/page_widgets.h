@@ -4,6 +4,7 @@
 #include "ui/theme.h"
 
 #include <QFont>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
@@ -11,6 +12,16 @@
 
 // Small builders the main window's parts share.
 namespace velkarion::ui::page {
+
+// A label that wraps and never reads its text as markup.
+inline QLabel *plainLabel(QWidget *parent, const char *objectName)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(objectName));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
 
 inline QToolButton *iconButton(Glyph glyph, QWidget *parent)
 {

@@ -7,6 +7,7 @@
 #include "ui/card_frame.h"
 #include "ui/phrase_table.h"
 #include "ui/setup_texts.h"
+#include "ui/page_widgets.h"
 #include "ui/theme.h"
 
 #include <QApplication>
@@ -36,15 +37,6 @@ constexpr int kBarScale = 1000;
 constexpr int kCardPadding = 16;
 constexpr qreal kHeadlineScale = 1.6;
 constexpr qreal kSmallScale = 0.88;
-
-QLabel *wrappingLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void scaleFont(QWidget *widget, qreal scale, bool bold = false)
 {
@@ -108,9 +100,9 @@ SetupPage::SetupPage(provisioning::RuntimeInstaller &installer, core::AppLog log
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
 
-    m_title = wrappingLabel(column, "setupTitle");
+    m_title = page::plainLabel(column, "setupTitle");
     scaleFont(m_title, kHeadlineScale, true);
-    m_description = wrappingLabel(column, "setupDescription");
+    m_description = page::plainLabel(column, "setupDescription");
 
     m_progressBlock = new QWidget(column);
     m_progressBlock->setObjectName(QStringLiteral("setupProgress"));
@@ -120,9 +112,9 @@ SetupPage::SetupPage(provisioning::RuntimeInstaller &installer, core::AppLog log
     m_bar = new QProgressBar(m_progressBlock);
     m_bar->setObjectName(QStringLiteral("setupProgressBar"));
     m_bar->setTextVisible(false);
-    m_phase = wrappingLabel(m_progressBlock, "setupPhase");
-    m_bytes = wrappingLabel(m_progressBlock, "setupBytes");
-    m_speed = wrappingLabel(m_progressBlock, "setupSpeed");
+    m_phase = page::plainLabel(m_progressBlock, "setupPhase");
+    m_bytes = page::plainLabel(m_progressBlock, "setupBytes");
+    m_speed = page::plainLabel(m_progressBlock, "setupSpeed");
     scaleFont(m_speed, kSmallScale);
     setRole(m_speed, role::kSecondary);
     block->addWidget(m_bar);
@@ -134,14 +126,14 @@ SetupPage::SetupPage(provisioning::RuntimeInstaller &installer, core::AppLog log
     m_phraseCard->setObjectName(QStringLiteral("setupPhraseCard"));
     auto *card = new QVBoxLayout(m_phraseCard);
     card->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    m_phrase = wrappingLabel(m_phraseCard, "setupPhrase");
+    m_phrase = page::plainLabel(m_phraseCard, "setupPhrase");
     m_phrase->setAlignment(Qt::AlignCenter);
     m_phraseOpacity = new QGraphicsOpacityEffect(m_phrase);
     m_phraseOpacity->setOpacity(1.0);
     m_phrase->setGraphicsEffect(m_phraseOpacity);
     card->addWidget(m_phrase);
 
-    m_error = wrappingLabel(column, "setupError");
+    m_error = page::plainLabel(column, "setupError");
     m_error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setRole(m_error, role::kError);
 

@@ -1,6 +1,7 @@
 #include "ui/storage_dialog.h"
 
 #include "core/errors.h"
+#include "ui/page_widgets.h"
 #include "ui/theme.h"
 
 #include <QCoroSignal>
@@ -18,15 +19,6 @@ namespace {
 
 constexpr int kContentWidth = 430;
 constexpr int kSpacing = 12;
-
-QLabel *textLabel(QWidget *parent, const char *name)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -56,15 +48,15 @@ StorageDialog::StorageDialog(core::AppConfig config, StorageDialogHooks hooks,
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kSpacing);
-    m_summaryText = textLabel(content, "storageSummary");
+    m_summaryText = page::plainLabel(content, "storageSummary");
     m_summaryText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_remove = new QPushButton(content);
     m_remove->setObjectName(QStringLiteral("storageRemove"));
     setRole(m_remove, role::kFilled);
-    m_failureText = textLabel(content, "storageFailure");
+    m_failureText = page::plainLabel(content, "storageFailure");
     m_failureText->setTextInteractionFlags(Qt::TextSelectableByMouse);
     setRole(m_failureText, role::kError);
-    m_linked = textLabel(content, "storageLinked");
+    m_linked = page::plainLabel(content, "storageLinked");
     layout->addWidget(m_summaryText);
     layout->addWidget(m_remove, 0, Qt::AlignLeft);
     layout->addWidget(m_failureText);
