@@ -2,13 +2,13 @@
 
 namespace velkarion::host {
 
-InProcessSystemModelChannel::InProcessSystemModelChannel(std::unique_ptr<SystemModelHandler> handler)
+InProcessSystemModelChannel::InProcessSystemModelChannel(
+    std::unique_ptr<SystemModelHandler> handler)
     : m_handler(std::move(handler))
 {
     if (m_handler)
-        m_handler->sendEvent = [this](const QVariant &event) {
-            onUiThread([this, event] { deliverEvent(event); });
-        };
+        m_handler->sendEvent
+            = [this](const QVariant &event) { onUiThread([this, event] { deliverEvent(event); }); };
     m_previous = engines::installSystemModelChannel(this);
 }
 
@@ -27,13 +27,15 @@ void InProcessSystemModelChannel::onUiThread(std::function<void()> work)
 }
 
 void InProcessSystemModelChannel::call(const QString &method, const QVariant &argument,
-                                       std::function<void(const engines::SystemModelReply &)> reply)
+    std::function<void(const engines::SystemModelReply &)> reply)
 {
     auto answer = [this, reply = std::move(reply)](const HostReply &hostReply) {
         engines::SystemModelReply converted;
-        converted.kind = hostReply.kind == HostReply::Kind::Success ? engines::SystemModelReply::Kind::Success
-            : hostReply.kind == HostReply::Kind::Error              ? engines::SystemModelReply::Kind::Error
-                                                                    : engines::SystemModelReply::Kind::NotImplemented;
+        converted.kind = hostReply.kind == HostReply::Kind::Success
+            ? engines::SystemModelReply::Kind::Success
+            : hostReply.kind == HostReply::Kind::Error
+            ? engines::SystemModelReply::Kind::Error
+            : engines::SystemModelReply::Kind::NotImplemented;
         converted.value = hostReply.value;
         converted.code = hostReply.code;
         converted.message = hostReply.message;

@@ -36,7 +36,7 @@ public:
     InProcessSystemModelChannel &operator=(const InProcessSystemModelChannel &) = delete;
 
     void call(const QString &method, const QVariant &argument,
-              std::function<void(const engines::SystemModelReply &)> reply) override;
+        std::function<void(const engines::SystemModelReply &)> reply) override;
 
 private:
     void onUiThread(std::function<void()> work);

@@ -43,14 +43,18 @@ SystemModelChannel *installSystemModelChannel(SystemModelChannel *channel)
     return previous;
 }
 
-SystemModelChannel *installedSystemModelChannel() { return g_installed; }
+SystemModelChannel *installedSystemModelChannel()
+{
+    return g_installed;
+}
 
 SystemModelEvents::Subscription::Subscription(Subscription &&other) noexcept
     : m_id(std::exchange(other.m_id, 0))
 {
 }
 
-SystemModelEvents::Subscription &SystemModelEvents::Subscription::operator=(Subscription &&other) noexcept
+SystemModelEvents::Subscription &SystemModelEvents::Subscription::operator=(
+    Subscription &&other) noexcept
 {
     if (this != &other) {
         reset();
@@ -74,8 +78,8 @@ SystemModelEvents &SystemModelEvents::shared()
     return *stream;
 }
 
-SystemModelEvents::Subscription SystemModelEvents::subscribe(const QString &requestId, EventFn onEvent,
-                                                             ErrorFn onError)
+SystemModelEvents::Subscription SystemModelEvents::subscribe(
+    const QString &requestId, EventFn onEvent, ErrorFn onError)
 {
     const quint64 id = m_nextId++;
     m_subscribers.emplace(id, Subscriber { requestId, std::move(onEvent), std::move(onError) });
@@ -118,6 +122,9 @@ void SystemModelEvents::fail(const QString &error)
     }
 }
 
-void SystemModelEvents::unsubscribe(quint64 id) { m_subscribers.erase(id); }
+void SystemModelEvents::unsubscribe(quint64 id)
+{
+    m_subscribers.erase(id);
+}
 
 } // namespace velkarion::engines

@@ -34,7 +34,8 @@ public:
     virtual ~SystemModelChannel();
     // Sends a call; `reply` is called once, later, on the UI thread.
     virtual void call(const QString &method, const QVariant &argument,
-                      std::function<void(const SystemModelReply &)> reply) = 0;
+        std::function<void(const SystemModelReply &)> reply)
+        = 0;
 
 protected:
     // The implementation's way in for the event channel (UI thread only): one event of the
@@ -81,7 +82,8 @@ public:
 
     // `onEvent` receives the events (string-keyed maps) whose `request_id` is `requestId`;
     // `onError` receives every error on the stream.
-    [[nodiscard]] Subscription subscribe(const QString &requestId, EventFn onEvent, ErrorFn onError);
+    [[nodiscard]] Subscription subscribe(
+        const QString &requestId, EventFn onEvent, ErrorFn onError);
 
 private:
     friend class SystemModelChannel;

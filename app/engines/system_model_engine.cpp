@@ -22,7 +22,7 @@ struct CallOutcome
 };
 
 void sendCall(const QString &method, const QVariant &argument,
-              std::function<void(const SystemModelReply &)> onReply)
+    std::function<void(const SystemModelReply &)> onReply)
 {
     SystemModelChannel *channel = installedSystemModelChannel();
     if (!channel) {
@@ -116,7 +116,8 @@ struct Completion
                 onText(fragment);
         } else if (kind == QLatin1String("done")) {
             result.text = accumulated;
-            const QString reason = stringOr(event, QStringLiteral("finish_reason"), QStringLiteral("stop"));
+            const QString reason
+                = stringOr(event, QStringLiteral("finish_reason"), QStringLiteral("stop"));
             result.finishReason = reason;
             const QVariant truncated = event.value(QStringLiteral("truncated"));
             result.truncated = reason == QLatin1String("length")
@@ -125,11 +126,13 @@ struct Completion
         } else if (kind == QLatin1String("refused")) {
             result.text.clear();
             result.refused = true;
-            result.refusalReason = stringOr(event, QStringLiteral("reason"), QStringLiteral("refused"));
+            result.refusalReason
+                = stringOr(event, QStringLiteral("reason"), QStringLiteral("refused"));
             result.finishReason = QStringLiteral("refused");
             complete();
         } else if (kind == QLatin1String("error")) {
-            complete(stringOr(event, QStringLiteral("error"), QString::fromLatin1(kSystemModelError)));
+            complete(
+                stringOr(event, QStringLiteral("error"), QString::fromLatin1(kSystemModelError)));
         }
     }
 };
@@ -146,8 +149,8 @@ QString SystemModelEngine::makeRequestId()
     return id;
 }
 
-QCoro::Task<GenerationResult> SystemModelEngine::complete(ChatPrompt prompt, CancelToken token,
-                                                          TextCallback onText)
+QCoro::Task<GenerationResult> SystemModelEngine::complete(
+    ChatPrompt prompt, CancelToken token, TextCallback onText)
 {
     auto state = std::make_shared<Completion>();
     state->watch.start();
@@ -209,7 +212,8 @@ QCoro::Task<EngineAvailability> SystemModelEngine::checkAvailability()
     const QString notSupported = QStringLiteral("not_supported");
     switch (reply.kind) {
     case SystemModelReply::Kind::NotImplemented:
-        co_return EngineAvailability::unavailable(notSupported, QString::fromLatin1(kNoSystemModelBridge));
+        co_return EngineAvailability::unavailable(
+            notSupported, QString::fromLatin1(kNoSystemModelBridge));
     case SystemModelReply::Kind::Error:
         // Engines do not throw: the supervisor shows this as the lane's status.
         co_return EngineAvailability::unavailable(
@@ -224,9 +228,9 @@ QCoro::Task<EngineAvailability> SystemModelEngine::checkAvailability()
     if (stringOr(map, QStringLiteral("state"), QString()) == QLatin1String("available"))
         co_return EngineAvailability::available();
     const QVariant detail = map.value(QStringLiteral("detail"));
-    co_return EngineAvailability::unavailable(
-        stringOr(map, QStringLiteral("reason"), notSupported),
-        detail.typeId() == QMetaType::QString ? std::optional<QString>(detail.toString()) : std::nullopt);
+    co_return EngineAvailability::unavailable(stringOr(map, QStringLiteral("reason"), notSupported),
+        detail.typeId() == QMetaType::QString ? std::optional<QString>(detail.toString())
+                                              : std::nullopt);
 }
 
 } // namespace velkarion::engines

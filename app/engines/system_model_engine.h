@@ -22,8 +22,8 @@ public:
     }
 
     // One streamed answer, limited by EngineTimings::systemModel (120 s) from the `respond` call.
-    QCoro::Task<GenerationResult> complete(ChatPrompt prompt, CancelToken token,
-                                           TextCallback onText) override;
+    QCoro::Task<GenerationResult> complete(
+        ChatPrompt prompt, CancelToken token, TextCallback onText) override;
     // Unavailable with reason `not_supported` when the platform has no handler or gives no
     // answer; a channel error becomes its code as the reason and its message as the detail.
     QCoro::Task<EngineAvailability> checkAvailability() override;

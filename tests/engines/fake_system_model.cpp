@@ -76,7 +76,7 @@ QStringList FakeSystemModel::requestIds() const
 }
 
 void FakeSystemModel::call(const QString &method, const QVariant &argument,
-                           std::function<void(const SystemModelReply &)> reply)
+    std::function<void(const SystemModelReply &)> reply)
 {
     calls.append({ method, argument });
     SystemModelReply answerNow = notImplemented();

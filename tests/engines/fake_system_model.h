@@ -30,10 +30,12 @@ public:
     static engines::SystemModelReply notImplemented();
     // Events; `requestId` empty means "of the `respond` being answered".
     static QVariantMap text(const QString &text, const QString &requestId = {});
-    static QVariantMap event(const QString &kind, QVariantMap keys = {}, const QString &requestId = {});
+    static QVariantMap event(
+        const QString &kind, QVariantMap keys = {}, const QString &requestId = {});
 
     // The reply to `availability`; available unless changed.
-    engines::SystemModelReply availability = value(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
+    engines::SystemModelReply availability
+        = value(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
     // The reply to `respond`; a null value unless changed.
     engines::SystemModelReply respondReply = value();
     // False: `respond` is never answered and nothing follows it.
@@ -53,7 +55,7 @@ public:
     QStringList requestIds() const;
 
     void call(const QString &method, const QVariant &argument,
-              std::function<void(const engines::SystemModelReply &)> reply) override;
+        std::function<void(const engines::SystemModelReply &)> reply) override;
 
 private:
     void later(std::function<void()> work);

@@ -30,17 +30,19 @@ struct Outcome
 };
 
 Outcome ask(const ChatPrompt &prompt = { QStringLiteral("sys"), QStringLiteral("user") },
-            const CancelToken &token = {}, qint64 maxTokens = 512)
+    const CancelToken &token = {}, qint64 maxTokens = 512)
 {
     Outcome outcome;
     SystemModelEngine engine(maxTokens);
-    outcome.result = runTask(engine.complete(prompt, token, [&](const QString &fragment) {
-        outcome.fragments.append(fragment);
-    }));
+    outcome.result = runTask(engine.complete(
+        prompt, token, [&](const QString &fragment) { outcome.fragments.append(fragment); }));
     return outcome;
 }
 
-QVariantMap done(QVariantMap keys = {}) { return Native::event(QStringLiteral("done"), std::move(keys)); }
+QVariantMap done(QVariantMap keys = {})
+{
+    return Native::event(QStringLiteral("done"), std::move(keys));
+}
 
 } // namespace
 
@@ -57,55 +59,75 @@ TEST(SystemModelEngine, AnswersFromTheEventStream)
         std::optional<QString> refusalReason;
         std::optional<QString> error;
     };
-    const auto refused = [](QVariantMap keys = {}) { return Native::event(QStringLiteral("refused"), std::move(keys)); };
-    const auto failed = [](QVariantMap keys = {}) { return Native::event(QStringLiteral("error"), std::move(keys)); };
+    const auto refused = [](QVariantMap keys = {}) {
+        return Native::event(QStringLiteral("refused"), std::move(keys));
+    };
+    const auto failed = [](QVariantMap keys = {}) {
+        return Native::event(QStringLiteral("error"), std::move(keys));
+    };
     const QList<Case> cases {
         { "growing snapshots deliver what is new",
-          { Native::text(QStringLiteral("Hel")), Native::text(QStringLiteral("Hello")),
-            Native::text(QStringLiteral("Hello, world")), done() },
-          QStringLiteral("Hello, world"), { QStringLiteral("Hel"), QStringLiteral("lo"), QStringLiteral(", world") },
-          QStringLiteral("stop") },
+            { Native::text(QStringLiteral("Hel")), Native::text(QStringLiteral("Hello")),
+                Native::text(QStringLiteral("Hello, world")), done() },
+            QStringLiteral("Hello, world"),
+            { QStringLiteral("Hel"), QStringLiteral("lo"), QStringLiteral(", world") },
+            QStringLiteral("stop") },
         { "separate pieces are joined",
-          { Native::text(QStringLiteral("Good ")), Native::text(QStringLiteral("morning")),
-            Native::text(QStringLiteral(", team")), done() },
-          QStringLiteral("Good morning, team"),
-          { QStringLiteral("Good "), QStringLiteral("morning"), QStringLiteral(", team") }, QStringLiteral("stop") },
+            { Native::text(QStringLiteral("Good ")), Native::text(QStringLiteral("morning")),
+                Native::text(QStringLiteral(", team")), done() },
+            QStringLiteral("Good morning, team"),
+            { QStringLiteral("Good "), QStringLiteral("morning"), QStringLiteral(", team") },
+            QStringLiteral("stop") },
         { "a repeated snapshot delivers nothing",
-          { Native::text(QStringLiteral("Hi")), Native::text(QStringLiteral("Hi")), Native::text(QStringLiteral("Hi there")),
-            done({ { QStringLiteral("finish_reason"), QStringLiteral("stop") } }) },
-          QStringLiteral("Hi there"), { QStringLiteral("Hi"), QStringLiteral(" there") }, QStringLiteral("stop") },
+            { Native::text(QStringLiteral("Hi")), Native::text(QStringLiteral("Hi")),
+                Native::text(QStringLiteral("Hi there")),
+                done({ { QStringLiteral("finish_reason"), QStringLiteral("stop") } }) },
+            QStringLiteral("Hi there"), { QStringLiteral("Hi"), QStringLiteral(" there") },
+            QStringLiteral("stop") },
         { "length finish truncates even with text",
-          { Native::text(QStringLiteral("Partial answer")), done({ { QStringLiteral("finish_reason"), QStringLiteral("length") } }) },
-          QStringLiteral("Partial answer"), { QStringLiteral("Partial answer") }, QStringLiteral("length"), true },
+            { Native::text(QStringLiteral("Partial answer")),
+                done({ { QStringLiteral("finish_reason"), QStringLiteral("length") } }) },
+            QStringLiteral("Partial answer"), { QStringLiteral("Partial answer") },
+            QStringLiteral("length"), true },
         { "the truncated flag",
-          { Native::text(QStringLiteral("Cut")), done({ { QStringLiteral("truncated"), true } }) },
-          QStringLiteral("Cut"), { QStringLiteral("Cut") }, QStringLiteral("stop"), true },
+            { Native::text(QStringLiteral("Cut")),
+                done({ { QStringLiteral("truncated"), true } }) },
+            QStringLiteral("Cut"), { QStringLiteral("Cut") }, QStringLiteral("stop"), true },
         { "a truncated flag that is not a boolean",
-          { Native::text(QStringLiteral("Whole")), done({ { QStringLiteral("truncated"), QStringLiteral("true") } }) },
-          QStringLiteral("Whole"), { QStringLiteral("Whole") }, QStringLiteral("stop"), false },
+            { Native::text(QStringLiteral("Whole")),
+                done({ { QStringLiteral("truncated"), QStringLiteral("true") } }) },
+            QStringLiteral("Whole"), { QStringLiteral("Whole") }, QStringLiteral("stop"), false },
         { "refused without a reason clears the text",
-          { Native::text(QStringLiteral("I'd rather")), refused() },
-          QString(), { QStringLiteral("I'd rather") }, QStringLiteral("refused"), false, QStringLiteral("refused") },
+            { Native::text(QStringLiteral("I'd rather")), refused() }, QString(),
+            { QStringLiteral("I'd rather") }, QStringLiteral("refused"), false,
+            QStringLiteral("refused") },
         { "refused with a reason",
-          { refused({ { QStringLiteral("reason"), QStringLiteral("guardrail") } }) },
-          QString(), {}, QStringLiteral("refused"), false, QStringLiteral("guardrail") },
+            { refused({ { QStringLiteral("reason"), QStringLiteral("guardrail") } }) }, QString(),
+            {}, QStringLiteral("refused"), false, QStringLiteral("guardrail") },
         { "other requests, other kinds and events after done change nothing",
-          { Native::text(QStringLiteral("Not mine"), kOther), Native::text(QStringLiteral("Mine")),
-            Native::event(QStringLiteral("progress"), { { QStringLiteral("text"), QStringLiteral("??") } }),
-            Native::event(QStringLiteral("done"), {}, kOther), Native::text(QStringLiteral(" too"), kOther),
-            done(), Native::text(QStringLiteral("Mine, later")), Native::event(QStringLiteral("error"), {}) },
-          QStringLiteral("Mine"), { QStringLiteral("Mine") }, QStringLiteral("stop") },
-        { "done without text is an empty response",
-          { done() }, QString(), {}, QStringLiteral("stop"), false, std::nullopt, QStringLiteral("empty response") },
+            { Native::text(QStringLiteral("Not mine"), kOther),
+                Native::text(QStringLiteral("Mine")),
+                Native::event(QStringLiteral("progress"),
+                    { { QStringLiteral("text"), QStringLiteral("??") } }),
+                Native::event(QStringLiteral("done"), {}, kOther),
+                Native::text(QStringLiteral(" too"), kOther), done(),
+                Native::text(QStringLiteral("Mine, later")),
+                Native::event(QStringLiteral("error"), {}) },
+            QStringLiteral("Mine"), { QStringLiteral("Mine") }, QStringLiteral("stop") },
+        { "done without text is an empty response", { done() }, QString(), {},
+            QStringLiteral("stop"), false, std::nullopt, QStringLiteral("empty response") },
         { "done with only white space is an empty response",
-          { Native::text(QStringLiteral(" \n ")), done() }, QStringLiteral(" \n "), { QStringLiteral(" \n ") },
-          QStringLiteral("stop"), false, std::nullopt, QStringLiteral("empty response") },
+            { Native::text(QStringLiteral(" \n ")), done() }, QStringLiteral(" \n "),
+            { QStringLiteral(" \n ") }, QStringLiteral("stop"), false, std::nullopt,
+            QStringLiteral("empty response") },
         { "an error event with its message",
-          { Native::text(QStringLiteral("Half")), failed({ { QStringLiteral("error"), QStringLiteral("context window exceeded") } }) },
-          QStringLiteral("Half"), { QStringLiteral("Half") }, QString(), false, std::nullopt,
-          QStringLiteral("context window exceeded") },
-        { "an error event without a message",
-          { failed() }, QString(), {}, QString(), false, std::nullopt, QStringLiteral("system model error") },
+            { Native::text(QStringLiteral("Half")),
+                failed(
+                    { { QStringLiteral("error"), QStringLiteral("context window exceeded") } }) },
+            QStringLiteral("Half"), { QStringLiteral("Half") }, QString(), false, std::nullopt,
+            QStringLiteral("context window exceeded") },
+        { "an error event without a message", { failed() }, QString(), {}, QString(), false,
+            std::nullopt, QStringLiteral("system model error") },
     };
     for (const Case &c : cases) {
         Native native;
@@ -130,7 +152,8 @@ TEST(SystemModelEngine, RespondCarriesThePromptUnderAFreshRequestId)
     native.answer = { Native::text(QStringLiteral("ok")), done() };
     core::AppConfig config;
     config.maxTokens = 321;
-    const auto engine = clientFor(core::Lane { QStringLiteral("sys"), core::EngineSpec::system(), {} }, config, {});
+    const auto engine = clientFor(
+        core::Lane { QStringLiteral("sys"), core::EngineSpec::system(), {} }, config, {});
     for (int i = 0; i < 2; ++i) {
         const GenerationResult result = runTask(engine->complete(
             { QStringLiteral("Be brief."), QStringLiteral("안녕하세요") }, {}, {}));
@@ -140,9 +163,10 @@ TEST(SystemModelEngine, RespondCarriesThePromptUnderAFreshRequestId)
     const QList<QVariant> sent = native.argumentsOf(QStringLiteral("respond"));
     ASSERT_EQ(sent.size(), 2);
     const QVariantMap first = sent[0].toMap();
-    EXPECT_EQ(first.keys(), (QStringList { QStringLiteral("greedy"), QStringLiteral("instructions"),
-                                           QStringLiteral("max_tokens"), QStringLiteral("prompt"),
-                                           QStringLiteral("request_id") }));
+    EXPECT_EQ(first.keys(),
+        (QStringList { QStringLiteral("greedy"), QStringLiteral("instructions"),
+            QStringLiteral("max_tokens"), QStringLiteral("prompt"),
+            QStringLiteral("request_id") }));
     EXPECT_EQ(first.value(QStringLiteral("instructions")), QVariant(QStringLiteral("Be brief.")));
     EXPECT_EQ(first.value(QStringLiteral("prompt")), QVariant(QStringLiteral("안녕하세요")));
     EXPECT_EQ(first.value(QStringLiteral("greedy")), QVariant(true));
@@ -164,18 +188,23 @@ TEST(SystemModelEngine, ChannelFailures)
     };
     const QList<Case> cases {
         { "respond answered with an error",
-          [](Native &n) { n.respondReply = Native::error(QStringLiteral("busy"), QStringLiteral("another answer is running")); },
-          QStringLiteral("another answer is running") },
+            [](Native &n) {
+                n.respondReply = Native::error(
+                    QStringLiteral("busy"), QStringLiteral("another answer is running"));
+            },
+            QStringLiteral("another answer is running") },
         { "respond without a native handler",
-          [](Native &n) { n.respondReply = Native::notImplemented(); }, QStringLiteral("no system model bridge on this platform") },
+            [](Native &n) { n.respondReply = Native::notImplemented(); },
+            QStringLiteral("no system model bridge on this platform") },
         { "an error on the event stream",
-          [](Native &n) {
-              n.onRespond = [&n](const QString &id) {
-                  n.send(Native::text(QStringLiteral("Hal"), id));
-                  n.sendStreamError(QStringLiteral("stream"), QStringLiteral("event stream closed"));
-              };
-          },
-          QStringLiteral("event stream closed") },
+            [](Native &n) {
+                n.onRespond = [&n](const QString &id) {
+                    n.send(Native::text(QStringLiteral("Hal"), id));
+                    n.sendStreamError(
+                        QStringLiteral("stream"), QStringLiteral("event stream closed"));
+                };
+            },
+            QStringLiteral("event stream closed") },
     };
     for (const Case &c : cases) {
         Native native;
@@ -220,7 +249,8 @@ TEST(SystemModelEngine, TwoCompletionsAtOnceDoNotCross)
     runTask(both());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->text, QStringLiteral("Sure, done."));
-    EXPECT_EQ(firstFragments, (QStringList { QStringLiteral("Sure"), QStringLiteral(", done"), QStringLiteral(".") }));
+    EXPECT_EQ(firstFragments,
+        (QStringList { QStringLiteral("Sure"), QStringLiteral(", done"), QStringLiteral(".") }));
     EXPECT_EQ(b->text, QStringLiteral("Natur"));
     EXPECT_EQ(secondFragments, (QStringList { QStringLiteral("Na"), QStringLiteral("tur") }));
     EXPECT_FALSE(a->error);
@@ -234,18 +264,21 @@ TEST(SystemModelEngine, CancelMidAnswerTellsTheNativeSide)
     CancelToken token;
     SystemModelEngine engine(64);
     QStringList fragments;
-    const GenerationResult result = runTask(engine.complete({}, token, [&](const QString &fragment) {
-        fragments.append(fragment);
-        token.cancel();
-        // What the native side still sends for this request is ignored.
-        native.send(Native::text(QStringLiteral("First words and more"), native.requestIds().value(0)));
-        native.send(Native::event(QStringLiteral("done"), {}, native.requestIds().value(0)));
-    }));
+    const GenerationResult result = runTask(
+        engine.complete({}, token, [&](const QString &fragment) {
+            fragments.append(fragment);
+            token.cancel();
+            // What the native side still sends for this request is ignored.
+            native.send(
+                Native::text(QStringLiteral("First words and more"), native.requestIds().value(0)));
+            native.send(Native::event(QStringLiteral("done"), {}, native.requestIds().value(0)));
+        }));
     EXPECT_EQ(result.error, QStringLiteral("cancelled"));
     EXPECT_EQ(fragments, QStringList { QStringLiteral("First words") });
     const QList<QVariant> cancels = native.argumentsOf(QStringLiteral("cancel"));
     ASSERT_EQ(cancels.size(), 1);
-    EXPECT_EQ(cancels[0], QVariant(QVariantMap { { QStringLiteral("request_id"), native.requestIds().value(0) } }));
+    EXPECT_EQ(cancels[0],
+        QVariant(QVariantMap { { QStringLiteral("request_id"), native.requestIds().value(0) } }));
 
     // A token cancelled before the start sends no request at all.
     Native idle;
@@ -269,7 +302,8 @@ TEST(SystemModelEngine, AnAnswerThatNeverEndsTimesOut)
         EXPECT_EQ(outcome.fragments.size(), replies ? 1 : 0);
         const QList<QVariant> cancels = native.argumentsOf(QStringLiteral("cancel"));
         ASSERT_EQ(cancels.size(), 1) << replies;
-        EXPECT_EQ(cancels[0].toMap().value(QStringLiteral("request_id")).toString(), native.requestIds().value(0));
+        EXPECT_EQ(cancels[0].toMap().value(QStringLiteral("request_id")).toString(),
+            native.requestIds().value(0));
     }
     engineTimings() = saved;
 }
@@ -287,19 +321,21 @@ TEST(SystemModelEngine, Availability)
         return Native::value(QVariantMap(entries));
     };
     const QList<Case> cases {
-        { "available", map({ { QStringLiteral("state"), QStringLiteral("available") } }), true, QStringLiteral("available") },
+        { "available", map({ { QStringLiteral("state"), QStringLiteral("available") } }), true,
+            QStringLiteral("available") },
         { "a null reply", Native::value(), false, QStringLiteral("not_supported") },
-        { "busy without a reason", map({ { QStringLiteral("state"), QStringLiteral("busy") } }), false,
-          QStringLiteral("not_supported") },
+        { "busy without a reason", map({ { QStringLiteral("state"), QStringLiteral("busy") } }),
+            false, QStringLiteral("not_supported") },
         { "a reason and a detail",
-          map({ { QStringLiteral("state"), QStringLiteral("unavailable") },
+            map({ { QStringLiteral("state"), QStringLiteral("unavailable") },
                 { QStringLiteral("reason"), QStringLiteral("model_not_ready") },
                 { QStringLiteral("detail"), QStringLiteral("still downloading") } }),
-          false, QStringLiteral("model_not_ready (still downloading)") },
+            false, QStringLiteral("model_not_ready (still downloading)") },
         { "no handler", Native::notImplemented(), false,
-          QStringLiteral("not_supported (no system model bridge on this platform)") },
-        { "a channel error", Native::error(QStringLiteral("denied"), QStringLiteral("not allowed for this app")), false,
-          QStringLiteral("denied (not allowed for this app)") },
+            QStringLiteral("not_supported (no system model bridge on this platform)") },
+        { "a channel error",
+            Native::error(QStringLiteral("denied"), QStringLiteral("not allowed for this app")),
+            false, QStringLiteral("denied (not allowed for this app)") },
     };
     for (const Case &c : cases) {
         Native native;
@@ -307,7 +343,9 @@ TEST(SystemModelEngine, Availability)
         const EngineAvailability availability = runTask(SystemModelEngine(1).checkAvailability());
         EXPECT_EQ(availability.isAvailable(), c.available) << c.name;
         EXPECT_EQ(availability.displayText(), c.text) << c.name;
-        EXPECT_EQ(native.argumentsOf(QStringLiteral("availability")), QList<QVariant> { QVariant() }) << c.name;
+        EXPECT_EQ(
+            native.argumentsOf(QStringLiteral("availability")), QList<QVariant> { QVariant() })
+            << c.name;
     }
     const EngineAvailability none = runTask(SystemModelEngine(1).checkAvailability());
     EXPECT_EQ(none.reason(), QStringLiteral("not_supported"));
@@ -326,20 +364,24 @@ TEST(SystemModelLane, StatusFollowsAvailability)
 
     runTask(supervisor.startAll());
     const std::optional<QString> status = supervisor.statusOf(lane.modelTag);
-    EXPECT_EQ(status, QStringLiteral("unavailable: not_supported (no system model bridge on this platform)"));
+    EXPECT_EQ(status,
+        QStringLiteral("unavailable: not_supported (no system model bridge on this platform)"));
     EXPECT_EQ(laneStatusText(LaneStatus::fromText(status)),
-              QStringLiteral("unavailable: not_supported (no system model bridge on this platform)"));
+        QStringLiteral("unavailable: not_supported (no system model bridge on this platform)"));
     const GenerationResult refused = runTask(engineFor(supervisor, config, lane)({}, {}, {}));
-    EXPECT_EQ(refused.error, QStringLiteral("apple: The system model is not available on this device."));
+    EXPECT_EQ(
+        refused.error, QStringLiteral("apple: The system model is not available on this device."));
 
     {
         Native native;
-        native.availability = Native::value(QVariantMap { { QStringLiteral("state"), QStringLiteral("busy") } });
+        native.availability
+            = Native::value(QVariantMap { { QStringLiteral("state"), QStringLiteral("busy") } });
         runTask(supervisor.stopAll());
         runTask(supervisor.startAll());
         EXPECT_EQ(supervisor.statusOf(lane.modelTag), QStringLiteral("unavailable: not_supported"));
 
-        native.availability = Native::value(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
+        native.availability = Native::value(
+            QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
         native.answer = { Native::text(QStringLiteral("Ready when you are.")), done() };
         runTask(supervisor.stopAll());
         runTask(supervisor.startAll());

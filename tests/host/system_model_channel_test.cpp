@@ -19,7 +19,8 @@ TEST(InProcessSystemModelChannel, WithoutAHandlerEverySystemLaneIsUnavailable)
 
     // The reply comes from the event loop, never inside the call.
     std::optional<engines::SystemModelReply> reply;
-    channel.call(QStringLiteral("availability"), {}, [&](const engines::SystemModelReply &r) { reply = r; });
+    channel.call(
+        QStringLiteral("availability"), {}, [&](const engines::SystemModelReply &r) { reply = r; });
     EXPECT_FALSE(reply);
     QCoreApplication::processEvents();
     ASSERT_TRUE(reply);
@@ -27,7 +28,8 @@ TEST(InProcessSystemModelChannel, WithoutAHandlerEverySystemLaneIsUnavailable)
 
     engines::SystemModelEngine engine(64);
     const engines::EngineAvailability availability = test::runTask(engine.checkAvailability());
-    EXPECT_EQ(availability.displayText(), QStringLiteral("not_supported (no system model bridge on this platform)"));
+    EXPECT_EQ(availability.displayText(),
+        QStringLiteral("not_supported (no system model bridge on this platform)"));
     const engines::GenerationResult result = test::runTask(engine.complete({}, {}, {}));
     EXPECT_EQ(result.error, QStringLiteral("no system model bridge on this platform"));
 }
@@ -48,7 +50,8 @@ public:
     {
         m_workers.emplace_back([this, method, argument, reply] {
             if (method == QLatin1String("availability")) {
-                reply(HostReply::success(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } }));
+                reply(HostReply::success(
+                    QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } }));
                 return;
             }
             reply(HostReply::success());
@@ -59,10 +62,12 @@ public:
             QString sofar;
             for (const QString &word : prompt.split(QLatin1Char(' '))) {
                 sofar += (sofar.isEmpty() ? QString() : QStringLiteral(" ")) + word;
-                sendEvent(QVariantMap { { QStringLiteral("request_id"), id }, { QStringLiteral("kind"), QStringLiteral("text") },
-                                        { QStringLiteral("text"), sofar } });
+                sendEvent(QVariantMap { { QStringLiteral("request_id"), id },
+                    { QStringLiteral("kind"), QStringLiteral("text") },
+                    { QStringLiteral("text"), sofar } });
             }
-            sendEvent(QVariantMap { { QStringLiteral("request_id"), id }, { QStringLiteral("kind"), QStringLiteral("done") } });
+            sendEvent(QVariantMap { { QStringLiteral("request_id"), id },
+                { QStringLiteral("kind"), QStringLiteral("done") } });
         });
     }
 
@@ -80,8 +85,8 @@ TEST(InProcessSystemModelChannel, AHandlerMayAnswerFromItsOwnThreads)
 
     const QString words = QStringLiteral("one two three four five six seven eight nine ten");
     QStringList fragments;
-    const engines::GenerationResult result = test::runTask(
-        engine.complete({ QString(), words }, {}, [&](const QString &fragment) { fragments.append(fragment); }));
+    const engines::GenerationResult result = test::runTask(engine.complete(
+        { QString(), words }, {}, [&](const QString &fragment) { fragments.append(fragment); }));
     EXPECT_FALSE(result.error);
     EXPECT_EQ(result.text, words);
     EXPECT_EQ(fragments.join(QString()), words);
