@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <chrono>
 #include <memory>
 
 namespace velkarion::engines {
@@ -181,7 +182,8 @@ QCoro::Task<GenerationResult> SystemModelEngine::complete(
             if (reply.kind != SystemModelReply::Kind::Success)
                 state->complete(failureText(reply));
         });
-        const bool inTime = co_await state->signal.wait(engineTimings().systemModel);
+        const std::chrono::milliseconds limit = engineTimings().systemModel;
+        const bool inTime = co_await state->signal.wait(limit);
         if (!inTime) {
             sendCancel(requestId);
             state->complete(QString::fromLatin1(kCancelledError));
