@@ -79,6 +79,8 @@ QCoro::Task<void> ModelDownloader::waitBeforeRetry(int n)
     const int exponent = std::clamp(n, 0, 3);
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a little early; a back-off is never shorter than promised.
+    timer.setTimerType(Qt::PreciseTimer);
     Wake wake;
     connect(&timer, &QTimer::timeout, &wake, &Wake::notify);
     connect(this, &ModelDownloader::cancelSignal, &wake, &Wake::notify);
@@ -211,13 +213,21 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
     headerTimer.setSingleShot(true);
     idleTimer.setSingleShot(true);
     connect(&headerTimer, &QTimer::timeout, &wake, [&] {
-        fetch->abort(QStringLiteral("No response from the download server"));
+        if (fetch)
+            fetch->abort(QStringLiteral("No response from the download server"));
     });
+    // Restarting a timer for every piece that arrives costs more than a look at a clock.
+    QElapsedTimer sinceActivity;
+    sinceActivity.start();
     connect(&idleTimer, &QTimer::timeout, &wake, [&] {
-        fetch->abort(QStringLiteral("The download connection timed out"));
+        const qint64 left = timings.connect.count() - sinceActivity.elapsed();
+        if (left > 0)
+            idleTimer.start(int(left));
+        else if (fetch)
+            fetch->abort(QStringLiteral("The download connection timed out"));
     });
-    const auto activity = [&idleTimer, &wake, interval = timings.connect] {
-        idleTimer.start(interval);
+    const auto activity = [&sinceActivity, &wake] {
+        sinceActivity.restart();
         wake.notify();
     };
     // One limit for the answer, however many redirects lead to it.
@@ -232,6 +242,7 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
             fetch = std::make_unique<HttpFetch>(url, headers, kReadBufferBytes);
             m_activeFetch = fetch.get();
             connect(fetch.get(), &HttpFetch::activity, &wake, activity);
+            sinceActivity.restart();
             idleTimer.start(timings.connect);
             while (!fetch->status() && !fetch->isFinished())
                 co_await wake.wait();
