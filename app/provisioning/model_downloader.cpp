@@ -238,6 +238,7 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
     try {
         QUrl url(entry.url);
         for (int redirects = 0;; ++redirects) {
+            m_activeFetch = nullptr;
             fetch.reset();
             fetch = std::make_unique<HttpFetch>(url, headers, kReadBufferBytes);
             m_activeFetch = fetch.get();
