@@ -50,11 +50,14 @@ public:
 
     QString baseUrl() const;
     void serve(const std::string &path, std::string content);
+    // `to` is a path on this server or an absolute URL.
     void redirect(const std::string &from, const std::string &to);
     void setFault(Fault fault, int status = 0);
     // Responses close the connection when they reach the next of these file positions (in
     // increasing order), one position per response.
     void dropAt(std::deque<size_t> positions);
+    // Bodies declare their length instead of coming in chunks (the default).
+    void setLengthFraming(bool on);
     // A pause after every 16 KiB sent, to keep a transfer running.
     void setPause(std::chrono::milliseconds pause);
     std::vector<Request> requests() const;
@@ -72,6 +75,7 @@ private:
     std::deque<size_t> m_drops;
     int m_dropsDone = 0;
     std::chrono::milliseconds m_pause{0};
+    bool m_lengthFraming = false;
     std::vector<Request> m_requests;
 };
 
