@@ -14,7 +14,11 @@
 #include "core/app_config.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -108,6 +112,22 @@ QString shownLabels(const Accessible &window)
     return names.join(QStringLiteral(" | "));
 }
 
+// With VELKARION_SCREENSHOT_DIR set, the app's window as the desktop shows it, for a person to
+// look at.
+void shoot(const Accessible &application, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    const QList<Accessible> windows = application.children();
+    const QRect frame = windows.isEmpty() ? QRect() : windows.first().screenRect();
+    QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+    if (frame.isValid())
+        shot = shot.copy(frame);
+    shot.save(folder + QStringLiteral("/first-run-") + name + QStringLiteral(".png"));
+}
+
 class FirstRunTest : public ::testing::Test
 {
 protected:
@@ -161,7 +181,7 @@ protected:
         }
     }
 
-    void startApp()
+    void startApp(const QString &locale = QStringLiteral("C.UTF-8"))
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         desktop().addTo(env);
@@ -173,7 +193,7 @@ protected:
         env.insert(QStringLiteral("VELKARION_CODE_HOST"), server->baseUrl());
         env.insert(QStringLiteral("SSL_CERT_FILE"), certificates.caFile);
         env.insert(QStringLiteral("FAKE_LLAMA_LOG"), work.filePath(QStringLiteral("requests.log")));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("LC_ALL"), locale);
         env.remove(QStringLiteral("LANGUAGE"));
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -226,6 +246,7 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
         return description.contains(QStringLiteral("About ") + size + QStringLiteral(" MB"));
     })) << description.toStdString();
     EXPECT_TRUE(window.find(labelContaining(QStringLiteral("Get ready to write"))).isValid());
+    shoot(window, QStringLiteral("idle"));
     ASSERT_TRUE(window.find(button(QStringLiteral("Start download"))).doAction(QStringLiteral("Press")));
 
     // Live progress: the model's bytes arrive up to the hold and the screen shows them, with
@@ -241,6 +262,7 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
     EXPECT_TRUE(window.find(labelContaining(QStringLiteral("Downloading AI model…"))).isValid());
     EXPECT_TRUE(window.find(labelContaining(QStringLiteral("“I’m down.” — Count me in."))).isValid());
     EXPECT_TRUE(window.find(shownWith("progress bar", [](const QString &) { return true; })).isValid());
+    shoot(window, QStringLiteral("downloading"));
 
     // Cancel pauses: the partial file stays and the screen offers Retry.
     ASSERT_TRUE(window.find(button(QStringLiteral("Cancel"))).doAction(QStringLiteral("Press")));
@@ -249,6 +271,7 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
             && window.find(button(QStringLiteral("Retry"))).isValid();
     }));
     EXPECT_FALSE(partialFiles(modelHome.path()).isEmpty()) << "the paused download kept nothing";
+    shoot(window, QStringLiteral("paused"));
 
     // Retry resumes from the kept bytes; the runtime follows, is unpacked, and the model's
     // server starts from it.
@@ -259,6 +282,8 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
         lane = window.find(labelContaining(QStringLiteral("Model 1: "))).name();
         return lane.contains(QStringLiteral("Model 1: ready"));
     })) << lane.toStdString() << "\n" << readFile(home.filePath(QStringLiteral("logs/app.log"))).toStdString();
+
+    shoot(window, QStringLiteral("main-window"));
 
     const QStringList modelRanges = rangesFor(kModelPath);
     ASSERT_EQ(modelRanges.size(), 2) << modelRanges.join(QLatin1Char(',')).toStdString();
@@ -286,4 +311,24 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
     ASSERT_TRUE(waitFor([&] { return input.requestClose(app.processId()); })) << "no shown window";
     ASSERT_TRUE(app.waitForFinished(kWaitMs)) << "the app did not quit";
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// The phrase card's meanings follow the desktop's locale; the screen's texts follow the UI
+// language, which on a fresh start is the desktop's too.
+TEST_F(FirstRunTest, OnAKoreanDesktopThePhraseCardGivesTheKoreanMeaning)
+{
+    server->holdAt(kHoldAt);
+    ASSERT_NO_FATAL_FAILURE(startApp(QStringLiteral("ko_KR.UTF-8")));
+    Accessible window;
+    ASSERT_TRUE(waitFor([&] {
+        window = Accessible::applicationOf(app.processId());
+        return window.find(button(QStringLiteral("다운로드 시작"))).isValid();
+    })) << shownLabels(window).toStdString();
+    ASSERT_TRUE(window.find(button(QStringLiteral("다운로드 시작"))).doAction(QStringLiteral("Press")));
+    ASSERT_TRUE(waitFor([&] {
+        return window.find(labelContaining(QStringLiteral("“I’m down.” — 나도 할래."))).isValid();
+    })) << shownLabels(window).toStdString();
+    ASSERT_TRUE(waitFor([&] { return server->held() > 0; }));
+    shoot(window, QStringLiteral("downloading-ko"));
+    // The app ends here, held mid-download, before it could start any server.
 }
