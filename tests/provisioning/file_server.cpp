@@ -84,12 +84,14 @@ FileServer::FileServer(const TestCertificates &certificates)
         const bool lengthFraming = m_lengthFraming;
         lock.unlock();
         // Sends the body from `sent` on, one piece at a time; false ends the connection.
-        auto send = [file, offset, length, dropAt, pause](size_t sent, httplib::DataSink &sink) {
+        auto send = [this, file, offset, length, dropAt, pause](size_t sent, httplib::DataSink &sink) {
             size_t piece = std::min(kPiece, length - sent);
             if (dropAt)
                 piece = std::min(piece, *dropAt - sent);
-            std::string bytes;
             const size_t from = offset + sent;
+            if (!passHold(from, piece))
+                return false;
+            std::string bytes;
             if (from < file->size())
                 bytes = file->substr(from, std::min(piece, file->size() - from));
             bytes.resize(piece, 'z');
@@ -126,6 +128,11 @@ FileServer::FileServer(const TestCertificates &certificates)
 
 FileServer::~FileServer()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_released.notify_all();
     m_server->stop();
     m_thread.join();
 }
@@ -167,6 +174,40 @@ void FileServer::setPause(std::chrono::milliseconds pause)
 {
     std::lock_guard lock(m_mutex);
     m_pause = pause;
+}
+
+void FileServer::holdAt(size_t position)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdAt = position;
+}
+
+void FileServer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdAt.reset();
+    }
+    m_released.notify_all();
+}
+
+int FileServer::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+bool FileServer::passHold(size_t from, size_t &piece)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdAt && from >= *m_holdAt) {
+        ++m_held;
+        m_released.wait(lock, [this] { return !m_holdAt || m_stopping; });
+        --m_held;
+    } else if (m_holdAt && from + piece > *m_holdAt) {
+        piece = *m_holdAt - from;
+    }
+    return !m_stopping;
 }
 
 std::vector<FileServer::Request> FileServer::requests() const

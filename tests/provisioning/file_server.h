@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,10 +62,20 @@ public:
     void setLengthFraming(bool on);
     // A pause after every 16 KiB sent, to keep a transfer running.
     void setPause(std::chrono::milliseconds pause);
+    // Responses stop at this file position and wait, connection open, until release(): a
+    // transfer caught in the middle for as long as a test needs.
+    void holdAt(size_t position);
+    void release();
+    // How many responses wait at the hold now.
+    int held() const;
     std::vector<Request> requests() const;
     int dropsDone() const;
 
 private:
+    // Trims `piece` to end at the hold; at the hold, waits for release(). False when the
+    // server is stopping.
+    bool passHold(size_t from, size_t &piece);
+
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -76,6 +88,10 @@ private:
     int m_dropsDone = 0;
     std::chrono::milliseconds m_pause{0};
     bool m_lengthFraming = false;
+    std::optional<size_t> m_holdAt;
+    int m_held = 0;
+    bool m_stopping = false;
+    std::condition_variable m_released;
     std::vector<Request> m_requests;
 };
 
