@@ -37,6 +37,8 @@ for size in 16 22 24 32 48 64 128 256 512; do
     [[ "$w" == "$size" && "$h" == "$size" ]] || fail "icon $size is ${w}x${h}"
 done
 
+[[ -s "$root/share/velkarion/legal/bundle.json" ]] || fail "legal bundle not installed"
+
 out=$("$root/bin/velkarion-cli" --help) || fail "velkarion-cli --help"
 grep -q '^Usage: velkarion-cli' <<<"$out" || fail "velkarion-cli --help text"
 
