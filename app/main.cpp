@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
     provisioning::trustCertificatesFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
+    // Names the installed desktop entry, so Wayland compositors and docks pair the window with it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELKARION_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ui::productMarkIcon());
 
