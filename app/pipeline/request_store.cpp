@@ -73,8 +73,10 @@ void appendRecordNow(const QString &folder, const Json &record)
     if (!QFileInfo(folder).isDir()) {
         const QString parent = QFileInfo(folder).absolutePath();
         // Records hold what the user wrote: a folder made for them is the user's alone.
-        if (!QDir().mkpath(parent)
-            || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        const bool made = QDir().mkpath(parent)
+            && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Another process (the window, velkarion-cli) may have made it a moment ago.
+        if (!made && !QFileInfo(folder).isDir())
             throw core::IoError(QStringLiteral("Could not create the folder %1").arg(folder));
     }
     const QString path = core::joinPath(folder, recordFileName(record));
