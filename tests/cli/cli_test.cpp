@@ -1,5 +1,6 @@
 // Runs the real velkarion-cli against the fake llama-server in a temporary data folder.
 #include "core/json.h"
+#include "engines/file_lock.h"
 #include "engines/server_key.h"
 #include "engines/server_supervisor.h"
 #include "test_support.h"
@@ -454,7 +455,8 @@ TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
     EXPECT_TRUE(external.waitForFinished(kWaitMs));
 }
 
-// A server as the window runs it: with the key the window published in the data folder.
+// A server as the window runs it: with the key the window shares in the data folder, which it
+// holds the key's lock for while it runs.
 class WindowServerTest : public CliTest
 {
 protected:
@@ -462,6 +464,7 @@ protected:
     {
         CliTest::SetUp();
         engines::writeServerKeyFile(path(QString::fromLatin1(engines::kServerKeyFile)), windowKey);
+        ASSERT_TRUE(windowHoldsKey.tryLock(engines::FileLock::Mode::Shared));
         writeFile(path("window.gguf"), "GGUF");
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("LLAMA_API_KEY"), windowKey);
@@ -498,6 +501,7 @@ protected:
     }
 
     const QString windowKey = QStringLiteral("5e1f0c2a9b8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f");
+    engines::FileLock windowHoldsKey { path(QString::fromLatin1(engines::kServerKeyLockFile)) };
     QProcess window;
 };
 
