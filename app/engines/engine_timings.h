@@ -26,6 +26,8 @@ struct EngineTimings
     // request; a process that sends none lets the owner stop without waiting for it
     ms guestIdle{3'000};
     ms readyWait{740'000};
+    // one answer of the platform's system model
+    ms systemModel{120'000};
 };
 
 // The process-wide timings; only tests change them.
