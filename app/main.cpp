@@ -147,7 +147,11 @@ int main(int argc, char *argv[])
     // Everything after the configuration runs inside start-up's error boundary: a failure here
     // shows the failure screen like any other.
     lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {
-        engines::publishServerKey(*lifecycle.dataFolder(), lifecycle.log());
+        // One key for every process of the data folder, so that this window and velkarion-cli
+        // use one server per lane, whichever of them started it.
+        QString keyError;
+        if (!engines::shareServerKey(*lifecycle.dataFolder(), &keyError))
+            lifecycle.log().write(QStringLiteral("server key"), keyError);
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
         engines::logLaneFailures(*supervisor, lifecycle.log());

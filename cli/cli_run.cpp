@@ -349,8 +349,8 @@ QCoro::Task<int> runSession(Session *session)
     try {
         folder = core::DataFolder::open();
         settingsPath = folder->configPath();
-        // With the key shared in the data folder, the servers the window or another run started
-        // are ours to use (and to leave running).
+        // With one key shared in the data folder, the servers the window or another run started
+        // are ours to use (and to leave running), and ours are theirs.
         engines::shareServerKey(*folder);
         settingsPath = folder->preferencesPath();
         preferences = core::AppPreferences(readPreferences(*folder));
