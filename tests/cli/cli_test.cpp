@@ -771,3 +771,58 @@ TEST_F(CliTest, OnATerminalControlCharactersAreShownNotObeyed)
     EXPECT_TRUE(shown.contains("Hi\xe2\x90\x9b]0;owned\xe2\x90\x87 there\xe2\x90\x9b[2J<U+202E>desrever\xe2\x90\x8d!"))
         << shown.toStdString();
 }
+
+TEST_F(CliTest, ARunIsRecordedAndRecordsSummarizesAsATableOnATerminalAndJsonElsewhere)
+{
+    core::Json config = core::decodeJson(readFile(path("config.json"))).value();
+    config["record"] = true;
+    writeFile(path("config.json"), QByteArray::fromStdString(config.dump(2)));
+    const CliRun rewrite = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    ASSERT_EQ(rewrite.exitCode, 0) << rewrite.err.toStdString();
+
+    const QStringList days = QDir(path("records")).entryList({ QStringLiteral("*.jsonl") });
+    ASSERT_EQ(days.size(), 1);
+    const QByteArray kept = readFile(QDir(path("records")).filePath(days[0]));
+    ASSERT_TRUE(kept.endsWith('\n'));
+    const core::Json record = core::decodeJson(kept).value();
+    EXPECT_EQ(record["trigger"], "cli");
+    EXPECT_EQ(record["lanes"][0]["text"], "Hello world.");
+    const QString since = days[0].chopped(6);
+
+    const CliRun piped = run({ QStringLiteral("records"), QStringLiteral("--since"), since });
+    ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    const core::Json summary = core::decodeJson(piped.out).value();
+    EXPECT_EQ(summary["requests"], 1);
+    EXPECT_EQ(summary["models"][0]["model_tag"], "fake-model");
+    EXPECT_EQ(summary["models"][0]["lanes"], 1);
+
+    const auto onTerminal = [&](const QStringList &arguments) {
+        int master = -1;
+        int slave = -1;
+        EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        QProcess process;
+        process.setChildProcessModifier([slave] { ::dup2(slave, STDOUT_FILENO); });
+        start(process, arguments);
+        process.closeWriteChannel();
+        ::close(slave);
+        QByteArray shown;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+        ::close(master);
+        EXPECT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return shown.replace("\r\n", "\n");
+    };
+    const QByteArray table = onTerminal({ QStringLiteral("records") });
+    EXPECT_TRUE(table.startsWith("1 request, 1 lane in " + path("records").toUtf8() + "\n"))
+        << table.toStdString();
+    EXPECT_TRUE(table.contains("\nMODEL TAG   PROMPT VERSION")) << table.toStdString();
+    EXPECT_TRUE(table.contains("\nfake-model  ")) << table.toStdString();
+    const QByteArray json = onTerminal({ QStringLiteral("records"), QStringLiteral("--json") });
+    EXPECT_EQ(core::decodeJson(json).value()["requests"], 1) << json.toStdString();
+
+    const CliRun wrongDay = run({ QStringLiteral("records"), QStringLiteral("--since"), QStringLiteral("yesterday") });
+    EXPECT_EQ(wrongDay.exitCode, 2);
+    EXPECT_TRUE(wrongDay.err.contains("YYYY-MM-DD")) << wrongDay.err.toStdString();
+}
