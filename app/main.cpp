@@ -23,6 +23,7 @@
 #include "common/instance_key.h"
 #include "desktop_integration.h"
 #include "in_process_channel.h"
+#include "in_process_system_model_channel.h"
 #include "single_instance.h"
 #include "tray_icon.h"
 
@@ -85,6 +86,9 @@ int main(int argc, char *argv[])
     host::InProcessChannel channel(integration);
     desktop::DesktopBridge bridge(channel);
     bridge.setHandler(desktop::startupHandler(bridge));
+    // No platform we build for offers a language model of its own: the channel has no native
+    // handler, and `system` lanes report themselves unavailable.
+    host::InProcessSystemModelChannel systemModelChannel;
     host::TrayIcon tray(integration);
     QObject::connect(&instance, &host::SingleInstance::showRequested, &integration,
                      &host::DesktopIntegration::showWindow);

@@ -23,6 +23,8 @@ struct EngineTimings
     // how long a stop waits for other processes' requests to a shared server to finish
     ms guestWait{60'000};
     ms readyWait{740'000};
+    // one answer of the platform's system model
+    ms systemModel{120'000};
 };
 
 // The process-wide timings; only tests change them.
