@@ -275,7 +275,7 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_list = new QListWidget(content);
     m_list->setAccessibleName(tr("Licenses"));
     m_list->setWordWrap(true);
-    m_list->setSpacing(2);
+    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
     connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
     layout->addWidget(m_list, 1);
 
@@ -315,7 +315,6 @@ void LicensesPage::refresh()
         const QString text = item.subtitle.isEmpty() ? item.name : item.name + QLatin1Char('\n') + item.subtitle;
         auto *row = new QListWidgetItem(text + QStringLiteral("   ›"), m_list);
         row->setData(Qt::AccessibleTextRole, item.name);
-        row->setSizeHint(QSize(0, item.subtitle.isEmpty() ? 36 : 52));
     }
     m_list->setVisible(!m_shown.isEmpty());
     m_message->setVisible(m_shown.isEmpty());
@@ -339,6 +338,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     content->setMaximumWidth(kAboutWidth);
     auto *layout = new QVBoxLayout(content);
