@@ -40,6 +40,8 @@ QFrame *divider(QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
+    // A quiet line, not the text colour.
+    line->setForegroundRole(QPalette::Mid);
     return line;
 }
 
@@ -50,6 +52,15 @@ core::AppConfig roundTrip(const core::AppConfig &config)
 {
     const core::Json encoded = core::encodeConfig(config);
     return core::parseConfig(core::Json::parse(encoded.dump()));
+}
+
+// The language the program is shown in now.
+QString shownUiLanguage(const pipeline::WorkspaceController &workspace)
+{
+    const QString installed = l10n::installedUiLanguage();
+    if (!installed.isEmpty())
+        return installed;
+    return workspace.uiLanguage().value_or(QStringLiteral("en"));
 }
 
 } // namespace
@@ -258,7 +269,7 @@ void SettingsDialog::retranslate()
 void SettingsDialog::refresh()
 {
     m_filling = true;
-    const QString code = m_workspace.uiLanguage().value_or(l10n::installedUiLanguage());
+    const QString code = shownUiLanguage(m_workspace);
     const int languageIndex = m_language->findData(code);
     if (languageIndex >= 0)
         m_language->setCurrentIndex(languageIndex);
@@ -283,7 +294,7 @@ void SettingsDialog::languagePicked(int index)
     if (m_filling || index < 0)
         return;
     const QString code = l10n::normalizeUiLanguage(m_language->itemData(index).toString());
-    const QString current = m_workspace.uiLanguage().value_or(l10n::installedUiLanguage());
+    const QString current = shownUiLanguage(m_workspace);
     if (code == current)
         return;
     // The workspace writes the preferences; a failed write shows on its status line.

@@ -9,6 +9,8 @@
 #include "pipeline/workspace_controller.h"
 #include "ui/settings_dialog.h"
 #include "ui/shortcut_recorder.h"
+#include "ui/system_color_scheme.h"
+#include "ui/theme_controller.h"
 
 #include "fake_server.h"
 #include "recording_desktop_host.h"
@@ -362,4 +364,39 @@ TEST_F(SettingsTest, RecorderKeys)
     ASSERT_TRUE(ended.count() > 2 || ended.wait(5000));
     EXPECT_FALSE(recorder->resetButton()->isVisible());
     EXPECT_EQ(desktop::hotkeySpecFromJson(dialog->editedConfig().hotkey), desktop::defaultHotkeySpec());
+}
+
+// Pictures for a person to look at: the dialog in both themes and two languages, with a message
+// of the recorder and a save error showing.
+TEST_F(SettingsTest, Screenshots)
+{
+    const QString shots = qEnvironmentVariable("VELKARION_SCREENSHOT_DIR");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "VELKARION_SCREENSHOT_DIR is not set";
+    QDir().mkpath(shots);
+    ui::ThemeController controller(new ui::SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    for (const char *language : { "en", "ko" }) {
+        for (const bool dark : { false, true }) {
+            l10n::installUiLanguage(QLatin1String(language));
+            controller.setMode(dark ? ui::ThemeMode::Dark : ui::ThemeMode::Light);
+            open();
+            hostRegisters(false);
+            startRecording();
+            QSignalSpy ended(dialog->recorder(), &ui::ShortcutRecorder::changeEnded);
+            press(Qt::Key_F5, Qt::ControlModifier | Qt::AltModifier);
+            ASSERT_TRUE(ended.count() > 0 || ended.wait(5000));
+            hostRegisters(true);
+            if (controller.runningTransitions() > 0) {
+                QSignalSpy finished(&controller, &ui::ThemeController::transitionFinished);
+                finished.wait(2000);
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const QString name = QStringLiteral("%1/settings-%2-%3.png")
+                                     .arg(shots, QLatin1String(language),
+                                          dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            ASSERT_TRUE(dialog->grab().save(name));
+            dialog.reset();
+        }
+    }
 }
