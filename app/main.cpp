@@ -16,6 +16,7 @@
 #include "pipeline/workspace_controller.h"
 #include "provisioning/model_storage.h"
 #include "ui/first_run.h"
+#include "ui/settings_dialog.h"
 #include "ui/storage_dialog.h"
 #include "ui/shell_window.h"
 #include "ui/theme.h"
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPointer>
+#include <QUrl>
 
 using namespace velkarion;
 
@@ -130,7 +132,9 @@ int main(int argc, char *argv[])
     lifecycle.setSetupSteps([&]() -> QCoro::Task<void> {
         co_await ui::prepareModels(lifecycle, window, storage, catalogs.runtime);
     });
-    window.setStorageDialogFactory([&](QWidget *parent) -> QDialog * {
+    // Shortcut changes from the settings screen, one after another.
+    desktop::ShortcutChanger shortcuts(bridge, [&lifecycle] { return lifecycle.config().excludedApps; });
+    const auto storageDialog = [&](QWidget *parent) {
         ui::StorageDialogHooks hooks;
         hooks.abandonRequest = [&workspace] { workspace->finish(QStringLiteral("close")); };
         hooks.stopServers = [&supervisor] { return supervisor->stopAll(); };
@@ -141,8 +145,30 @@ int main(int argc, char *argv[])
         hooks.quit = [&window] { window.quitApplication(); };
         auto dialogStorage = std::make_unique<provisioning::ModelStorage>(
             storage.root(), storage.catalog(), storage.requiredKeys());
-        return new ui::StorageDialog(lifecycle.config(), std::move(hooks),
-                                     std::move(dialogStorage), parent);
+        auto *dialog = new ui::StorageDialog(lifecycle.config(), std::move(hooks),
+                                             std::move(dialogStorage), parent);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+    };
+    window.setSettingsDialogFactory([&](QWidget *parent) -> QDialog * {
+        ui::SettingsHooks hooks;
+        hooks.liveConfig = [&lifecycle] { return lifecycle.config(); };
+        hooks.setLiveConfig = [&lifecycle, &workspace](core::AppConfig config) {
+            workspace->setConfig(config);
+            lifecycle.setRunningConfig(std::move(config));
+        };
+        hooks.saveConfig = [&lifecycle](core::AppConfig edited) { return lifecycle.saveConfig(std::move(edited)); };
+        hooks.localize = [&bridge](const QString &code) {
+            bridge.localize(desktop::localizeLabels(code, true));
+        };
+        hooks.applyTheme = [&theme](const QString &mode) { theme.setMode(ui::parseThemeMode(mode)); };
+        hooks.changeShortcut = [&shortcuts](QVariantMap spec, std::optional<QVariantMap> previous) {
+            return shortcuts.change(std::move(spec), std::move(previous));
+        };
+        hooks.showStatus = [&window](const QString &text) { window.showStatus(text); };
+        hooks.openStorage = storageDialog;
+        hooks.openUrl = [&bridge](const QUrl &url) { bridge.openUrl(url.toString()); };
+        return new ui::SettingsDialog(*workspace, *supervisor, std::move(hooks), parent);
     });
     // Everything after the configuration runs inside start-up's error boundary: a failure here
     // shows the failure screen like any other.

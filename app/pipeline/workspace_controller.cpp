@@ -641,6 +641,25 @@ void WorkspaceController::setAlwaysOnTop(bool onTop)
     notify(false);
 }
 
+QCoro::Task<void> WorkspaceController::setUpdatesEnabled(bool enabled)
+{
+    m_preferences.set(QString::fromLatin1(core::prefkeys::kUpdatesEnabled), core::Json(enabled));
+    core::DataFolder folder = m_folder;
+    core::Json map = m_preferences.map();
+    co_await folder.writePreferences(std::move(map));
+}
+
+void WorkspaceController::setConfig(core::AppConfig config)
+{
+    m_config = std::move(config);
+}
+
+void WorkspaceController::clearResults()
+{
+    m_lanes.clear();
+    notify(true);
+}
+
 void WorkspaceController::setThemeMode(const QString &mode)
 {
     if (mode == m_themeMode)

@@ -138,6 +138,15 @@ public:
     void setUiLanguage(const QString &code);
     void setAlwaysOnTop(bool onTop);
     void setThemeMode(const QString &mode);
+    // Stores the preference `updates.enabled` and writes the preferences; throws when the write
+    // fails.
+    QCoro::Task<void> setUpdatesEnabled(bool enabled);
+
+    // The configuration the workspace runs requests with, replaced after a settings save.
+    void setConfig(core::AppConfig config);
+    const core::AppConfig &config() const { return m_config; }
+    // Empties the list of lane results (their servers restart) and redraws.
+    void clearResults();
 
     // A capture from the global hotkey. `showWindow`, when set, is awaited before the request
     // starts (the desktop channel's show call).

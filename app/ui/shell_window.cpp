@@ -123,9 +123,9 @@ void ShellWindow::showWorkspacePage()
     applyAlwaysOnTop(m_controller->alwaysOnTop());
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);
-    if (m_storageDialogFactory) {
+    if (m_settingsDialogFactory) {
         connect(page, &MainWindowPage::settingsRequested, this, [this] {
-            QDialog *dialog = m_storageDialogFactory(this);
+            QDialog *dialog = m_settingsDialogFactory(this);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();
         });

@@ -47,11 +47,11 @@ public:
 
     // The first-run setup screen, in place of the loading page; the window takes it.
     void showSetup(QWidget *page, const QString &uiLanguage);
-    // Opens the model-storage dialog from the main page's settings button (until a settings
-    // screen takes that place). The factory makes the dialog for the given parent.
-    void setStorageDialogFactory(std::function<QDialog *(QWidget *parent)> factory)
+    // The settings screen, opened by the main page's settings button and Ctrl+,. The factory
+    // makes the dialog for the given parent.
+    void setSettingsDialogFactory(std::function<QDialog *(QWidget *parent)> factory)
     {
-        m_storageDialogFactory = std::move(factory);
+        m_settingsDialogFactory = std::move(factory);
     }
 
     void showLoading(const QString &uiLanguage) override;
@@ -90,7 +90,7 @@ private:
     engines::ServerSupervisor *m_supervisor = nullptr;
     core::AppConfig m_config;
     std::function<void()> m_closeHandler;
-    std::function<QDialog *(QWidget *)> m_storageDialogFactory;
+    std::function<QDialog *(QWidget *)> m_settingsDialogFactory;
     bool m_closing = false;
 };
 

@@ -834,6 +834,10 @@ Etwa %1.</translation>
         <translation>System</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Benachrichtigen, wenn eine neue Version verfügbar ist.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Im Ergebnis nicht exakt beibehaltene Begriffe: </translation>
     </message>

@@ -834,6 +834,10 @@ About %1.</translation>
         <translation>System</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Tell me when a new version is available.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Terms not preserved exactly in the result: </translation>
     </message>

@@ -834,6 +834,10 @@ Unos %1.</translation>
         <translation>Sistema</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Avisarme cuando haya una nueva versión.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Términos que no se conservan exactamente en el resultado: </translation>
     </message>

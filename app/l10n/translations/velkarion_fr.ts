@@ -834,6 +834,10 @@ Environ %1.</translation>
         <translation>Système</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Me prévenir lorsqu’une nouvelle version est disponible.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Termes non conservés à l’identique dans le résultat : </translation>
     </message>

@@ -834,6 +834,10 @@ About %1.</source>
         <translation>시스템 설정</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>새 버전이 나오면 알려 드려요.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>결과에 그대로 유지되지 않은 용어: </translation>
     </message>

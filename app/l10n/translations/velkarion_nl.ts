@@ -834,6 +834,10 @@ Ongeveer %1.</translation>
         <translation>Systeem</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Laat het me weten als er een nieuwe versie is.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Termen die niet exact in het resultaat staan: </translation>
     </message>

@@ -834,6 +834,10 @@ Cerca de %1.</translation>
         <translation>Sistema</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>Avisar quando houver uma nova versão.</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>Termos não mantidos exatamente no resultado: </translation>
     </message>

@@ -834,6 +834,10 @@ About %1.</source>
         <translation>跟随系统</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>有新版本时通知我。</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>结果中未原样保留的术语：</translation>
     </message>

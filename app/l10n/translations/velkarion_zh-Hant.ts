@@ -834,6 +834,10 @@ About %1.</source>
         <translation>跟隨系統</translation>
     </message>
     <message>
+        <source>Tell me when a new version is available.</source>
+        <translation>有新版本時通知我。</translation>
+    </message>
+    <message>
         <source>Terms not preserved exactly in the result: </source>
         <translation>結果中未原樣保留的詞彙：</translation>
     </message>
