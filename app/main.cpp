@@ -67,6 +67,9 @@ int main(int argc, char *argv[])
     core::DataFolder::settleLocation();
 
     QApplication app(argc, argv);
+    // From the first moment a window could exist, SIGTERM asks for the orderly quit instead of
+    // ending the process outright; the request is handled once the event loop runs.
+    core::TerminationWatcher termination;
     provisioning::trustCertificatesFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
@@ -114,7 +117,6 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &ui::ShellWindow::applicationQuitRequested, &app, [&bridge] { bridge.quit(); });
     // The window's close button asks the application, through the host, as any host would.
     window.setCloseHandler([&integration] { integration.requestClose(); });
-    core::TerminationWatcher termination;
     QObject::connect(&termination, &core::TerminationWatcher::terminationRequested, &window,
                      [&lifecycle] { lifecycle.requestQuit(); });
 
