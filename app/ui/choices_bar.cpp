@@ -236,8 +236,8 @@ void ChoicesBar::refreshChips()
                 remove->setText(QStringLiteral("×"));
                 remove->setAutoRaise(true);
                 remove->setFocusPolicy(Qt::TabFocus);
-                remove->setStyleSheet(QStringLiteral(
-                    "QToolButton { border: none; background: transparent; padding: 0px; }"));
+                setRole(remove, role::kIcon);
+                remove->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 2px; }"));
                 chip->setStyleSheet(QStringLiteral("QPushButton { padding-right: 26px; }"));
                 auto *inside = new QHBoxLayout(chip);
                 inside->setContentsMargins(0, 0, 6, 0);

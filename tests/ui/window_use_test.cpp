@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -394,6 +395,79 @@ TEST(WindowAccessibility, EveryFocusableControlHasAWordedName)
                 EXPECT_FALSE(name.contains(glyph)) << what.toStdString();
         }
     }
+}
+
+// How many pixels of two grabs of one widget differ plainly (more than a faint shade).
+static int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                    + std::abs(p.blue() - q.blue()) > 60)
+                ++count;
+        }
+    return count;
+}
+
+// A keyboard user sees where the focus is: every control the Tab key reaches looks different
+// with the focus than without it, in both themes.
+TEST(WindowFocus, EveryFocusableControlShowsTheFocus)
+{
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    Workspace workspace(2, Json::array({ answer(kAnswer) }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace.window));
+    workspace.window.resize(1280, 720);
+    settle();
+    ASSERT_TRUE(workspace.runWith(QStringLiteral("thx for review")));
+    MainWindowPage *page = workspace.page();
+    // A note being edited shows the panel's row controls too.
+    page->inputField()->setFocus();
+    QTest::keyClick(page->inputField(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(page->findChild<QPlainTextEdit *>(QStringLiteral("meaningEditor")));
+
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        if (theme.runningTransitions() > 0) {
+            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
+            ASSERT_TRUE(finished.wait(2000));
+        }
+        settle();
+        QSet<QString> kinds;
+        for (QWidget *widget : workspace.window.findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&workspace.window) || !widget->isEnabled()
+                || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            const QString what = QStringLiteral("%1 %2 \"%3\"").arg(
+                QLatin1String(widget->metaObject()->className()), widget->objectName(),
+                QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+            kinds << QLatin1String(widget->metaObject()->className())
+                    + widget->property(role::kProperty).toString();
+            // The focus parked on another control, then brought here as the Tab key brings it.
+            QWidget *elsewhere = widget == page->noteField() ? page->inputField() : page->noteField();
+            elsewhere->setFocus(Qt::TabFocusReason);
+            settle();
+            const QImage without = widget->grab().toImage();
+            widget->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(widget->hasFocus()) << what.toStdString();
+            const QImage with = widget->grab().toImage();
+            // At least a line along the control's shorter side changes.
+            EXPECT_GE(differingPixels(without, with), std::min(widget->width(), widget->height()))
+                << "no visible focus: " << what.toStdString();
+        }
+        // Filled, text and icon buttons, chips, fields, the slider and the check box all took part.
+        for (const char *kind : { "QPushButtonfilled", "QPushButtontext", "QPushButtonchip",
+                 "QToolButtonicon", "QSlider", "QCheckBox" })
+            EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << kind;
+    }
+    theme.setMode(ThemeMode::Light);
 }
 
 TEST(WindowCards, AnEditedCardSurvivesAnotherLanesEnd)
