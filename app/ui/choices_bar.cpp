@@ -287,6 +287,8 @@ void ChoicesBar::refreshTone()
         m_tone->setValue(level);
     }
     m_toneValue->setText(QString::number(level) + QStringLiteral(": ") + descriptions[level - 1]);
+    // A wrapped label's size hint guesses at a width; the grid would then give it one line.
+    m_toneValue->setMinimumHeight(m_toneValue->heightForWidth(kToneWidth));
     while (QLayoutItem *item = m_toneNumbers->takeAt(0)) {
         delete item->widget();
         delete item;

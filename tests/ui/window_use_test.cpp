@@ -191,6 +191,12 @@ TEST(WindowLayout, EverySizeShowsTheFirstCardWholeCardsAndNoCutText)
                 }
                 EXPECT_LE(scroll->widget()->width(), viewport->width());
                 expectNoClippedText(page, &workspace.window);
+                // Composing names its task and its run button with longer words.
+                workspace.controller->setTask(pipeline::WritingTask::Compose);
+                settle();
+                EXPECT_EQ(clippedTexts(page, &workspace.window), QStringList()) << "composing";
+                workspace.controller->setTask(pipeline::WritingTask::Rewrite);
+                settle();
 
                 const QRect screen = workspace.window.screen()->availableGeometry();
                 EXPECT_TRUE(screen.contains(workspace.window.frameGeometry()))
