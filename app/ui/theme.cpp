@@ -115,7 +115,7 @@ QToolButton[velkarionRole="icon"] {
 QToolButton[velkarionRole="icon"]:hover { background: @hoverFill; }
 QToolButton[velkarionRole="icon"]:pressed { background: @focusFill; }
 QToolButton[velkarionRole="icon"]:focus { background: @focusFill; border-color: @primary; }
-QSlider, QCheckBox { border: 1px solid transparent; border-radius: 6px; padding: 2px; }
+QSlider, QCheckBox { border: 1px solid transparent; border-radius: 6px; padding: 0px 2px; }
 QSlider:focus, QCheckBox:focus { background: @focusFill; border-color: @primary; }
 QLineEdit, QPlainTextEdit, QTextEdit {
     background: @fieldFill; color: @onSurface; border: 1px solid @outlineVariant;

@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -234,6 +235,83 @@ TEST(WindowLayout, TheWindowOpensWithinTheScreenAndNotBelowItsMinimum)
     workspace.page()->showUpdate(QStringLiteral("9.9.9"), QUrl(QStringLiteral("https://example.invalid")));
     settle();
     EXPECT_TRUE(screen.contains(workspace.window.frameGeometry()));
+}
+
+// The tallest band of the page's column, between its top and the bottom of `last`, in which
+// nothing is drawn: no text, control, field or outlined box.
+int tallestEmptyBand(QWidget *column, QWidget *last)
+{
+    QList<QPair<int, int>> covered;
+    for (QWidget *widget : column->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(column) || widget->height() <= 1)
+            continue;
+        const bool drawn = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QSlider *>(widget)
+            || widget->property(role::kProperty).toString() == QLatin1String(role::kPlaceholder)
+            || widget->property(role::kProperty).toString() == QLatin1String(role::kBox);
+        if (!drawn)
+            continue;
+        const int top = widget->mapTo(column, QPoint()).y();
+        covered.append({ top, top + widget->height() });
+    }
+    std::sort(covered.begin(), covered.end());
+    const int bottom = last->mapTo(column, QPoint()).y() + last->height();
+    int reached = 0;
+    int tallest = 0;
+    for (const auto &[top, end] : covered) {
+        if (top >= bottom)
+            break;
+        tallest = std::max(tallest, top - reached);
+        reached = std::max(reached, end);
+    }
+    return tallest;
+}
+
+// A new user's first window, empty, on common laptop screens: it is no taller than its content
+// needs, and the input, the run row, the result area, the actions and the status line are in view
+// without scrolling, with no tall empty band among them.
+TEST(WindowLayout, TheEmptyFirstWindowShowsEverythingImportantWithoutScrolling)
+{
+    Restore restore;
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    for (const char *language : { "en", "ko" }) {
+        SCOPED_TRACE(language);
+        l10n::installUiLanguage(QString::fromLatin1(language));
+        Workspace workspace(1, Json::array({ answer(kAnswer) }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&workspace.window));
+        settle();
+        MainWindowPage *page = workspace.page();
+        QScrollArea *scroll = workspace.scroll();
+        QWidget *column = scroll->widget();
+        // Grown to what the content needs on a screen with room, and no further (give or take
+        // a line: the growth is measured while a scroll bar still narrows the page).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() == 0; }));
+        EXPECT_LE(scroll->viewport()->height() - column->heightForWidth(scroll->viewport()->width()),
+            page->inputField()->fontMetrics().lineSpacing())
+            << "window taller than its content";
+        page->setStatus(QStringLiteral("Copied"));
+
+        // The laptop screens, less a window manager's title bar.
+        for (const QSize screen : { QSize(1366, 768), QSize(1280, 720) }) {
+            SCOPED_TRACE(QStringLiteral("%1×%2").arg(screen.width()).arg(screen.height()).toStdString());
+            workspace.window.resize(std::min(ShellWindow::kInitialWidth, screen.width()), screen.height() - 30);
+            settle();
+            scroll->verticalScrollBar()->setValue(0);
+            const QRect view(QPoint(), scroll->viewport()->size());
+            for (QWidget *important : { static_cast<QWidget *>(page->inputField()),
+                     static_cast<QWidget *>(page->runButton()),
+                     page->findChild<QWidget *>(QStringLiteral("resultPlaceholder")),
+                     static_cast<QWidget *>(page->copyButton()),
+                     page->findChild<QWidget *>(QStringLiteral("statusLine")) }) {
+                ASSERT_TRUE(important);
+                const QRect where(important->mapTo(scroll->viewport(), QPoint()), important->size());
+                EXPECT_TRUE(view.contains(where))
+                    << important->objectName().toStdString() << " at " << where.y() << "+"
+                    << where.height() << " in a view " << view.height() << " high";
+            }
+            EXPECT_LT(tallestEmptyBand(column, page->findChild<QWidget *>(QStringLiteral("statusLine"))), 40);
+        }
+    }
 }
 
 TEST(WindowKeys, AFreshWindowTakesTypingInTheInput)
