@@ -16,7 +16,8 @@
 //     "endless": true (repeat the lines until the client goes away)
 //
 // Every request is appended as one JSON line (method, path, authorization, content_type, body)
-// to the file named by FAKE_LLAMA_LOG.
+// to the file named by FAKE_LLAMA_LOG; every start appends "start PID" to the file named by
+// FAKE_LLAMA_STARTS, so a test can count the servers an application ran.
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -140,6 +141,8 @@ int main(int argc, char **argv)
         }
     }
     std::cout << "fake-llama-server args: " << commandLine.str() << std::endl;
+    if (const std::string starts = envOr("FAKE_LLAMA_STARTS"); !starts.empty())
+        std::ofstream(starts, std::ios::app) << "start " << ::getpid() << std::endl;
     if (model.empty() || !std::ifstream(model).good()) {
         std::cerr << "error: failed to open model file '" << model << "'" << std::endl;
         return 1;

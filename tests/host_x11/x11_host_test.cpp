@@ -1,99 +1,18 @@
-#include "desktop_session.h"
+#include "desktop_tools.h"
 
-#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QThread>
-
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-#include <xcb/xtest.h>
 
 #include <X11/keysym.h>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-using velkarion::e2e::desktop;
+using namespace velkarion::e2e;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
-
-// A helper program that answers lines on standard input with lines on standard output.
-class LineProcess
-{
-public:
-    bool start(const QString &program, QString &error)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        desktop().addTo(env);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        m_process.start(program, {});
-        if (!m_process.waitForStarted(kWaitMs)) {
-            error = program + QStringLiteral(" did not start");
-            return false;
-        }
-        const QString ready = waitFor(QStringLiteral("ready "));
-        if (ready.isEmpty()) {
-            error = program + QStringLiteral(" never got ready: ") + QString::fromLocal8Bit(m_process.readAllStandardError());
-            return false;
-        }
-        window = ready.section(QLatin1Char(' '), 1).toULongLong();
-        return true;
-    }
-
-    ~LineProcess()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void send(const QString &line) { m_process.write((line + QLatin1Char('\n')).toUtf8()); m_process.waitForBytesWritten(kWaitMs); }
-
-    // The next line that starts with `prefix`, from lines not yet taken; empty after the limit.
-    QString waitFor(const QString &prefix, int limitMs = kWaitMs)
-    {
-        QDeadlineTimer deadline(limitMs);
-        for (;;) {
-            for (qsizetype i = 0; i < m_lines.size(); ++i) {
-                if (m_lines[i].startsWith(prefix))
-                    return m_lines.takeAt(i);
-            }
-            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
-                return {};
-            if (m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-                while (m_process.canReadLine())
-                    m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
-            }
-        }
-    }
-
-    QString ask(const QString &line, const QString &prefix)
-    {
-        send(line);
-        return waitFor(prefix);
-    }
-
-    void dropLines() { m_lines.clear(); }
-    QProcess &process() { return m_process; }
-    quint32 window = 0;
-
-private:
-    QProcess m_process;
-    QStringList m_lines;
-};
+constexpr int kWaitMs = kToolWaitMs;
 
 QVariant jsonArgument(const QString &line, int skipWords)
 {
@@ -106,98 +25,21 @@ QString jsonLine(const QVariant &value)
     return QString::fromUtf8(QJsonDocument(QJsonArray { QJsonValue::fromVariant(value) }).toJson(QJsonDocument::Compact));
 }
 
-// Keys pressed on the test desktop's keyboard, as a user would.
-class Keyboard
-{
-public:
-    Keyboard()
-    {
-        m_connection = xcb_connect(nullptr, nullptr);
-        m_symbols = xcb_key_symbols_alloc(m_connection);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    }
-    ~Keyboard()
-    {
-        xcb_key_symbols_free(m_symbols);
-        xcb_disconnect(m_connection);
-    }
-    void press(xcb_keysym_t keysym) { fake(keysym, XCB_KEY_PRESS); }
-    void release(xcb_keysym_t keysym) { fake(keysym, XCB_KEY_RELEASE); }
-    void chord(std::initializer_list<xcb_keysym_t> keys)
-    {
-        for (xcb_keysym_t k : keys)
-            press(k);
-        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
-            release(*it);
-    }
-    quint32 activeWindow()
-    {
-        const xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, 18, "_NET_ACTIVE_WINDOW"), nullptr);
-        quint32 window = 0;
-        if (atom) {
-            xcb_get_property_reply_t *reply = xcb_get_property_reply(
-                m_connection, xcb_get_property(m_connection, 0, m_root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-            if (reply && xcb_get_property_value_length(reply) == 4)
-                window = *static_cast<quint32 *>(xcb_get_property_value(reply));
-            free(reply);
-        }
-        free(const_cast<xcb_intern_atom_reply_t *>(atom));
-        return window;
-    }
-
-private:
-    void fake(xcb_keysym_t keysym, quint8 type)
-    {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
-        xcb_test_fake_input(m_connection, type, codes ? codes[0] : 0, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        free(codes);
-        free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    }
-    xcb_connection_t *m_connection = nullptr;
-    xcb_key_symbols_t *m_symbols = nullptr;
-    xcb_window_t m_root = 0;
-};
-
-// Polls `check` until it holds or the limit passes; the desktop answers asynchronously.
-template<typename F>
-bool eventually(F check, int limitMs = kWaitMs)
-{
-    QDeadlineTimer deadline(limitMs);
-    while (!check()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(10);
-    }
-    return true;
-}
-
 class X11Host : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        if (desktop().display().isEmpty())
-            return;
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty())
-            return;
-        s_wm = new QProcess;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        desktop().addTo(env);
-        s_wm->setProcessEnvironment(env);
-        s_wm->start(openbox, { QStringLiteral("--sm-disable") });
-        s_wm->waitForStarted(kWaitMs);
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_wm) {
-            s_wm->terminate();
-            if (!s_wm->waitForFinished(5000))
-                s_wm->kill();
+        s_wm = new WindowManager;
+        if (!s_wm->start()) {
             delete s_wm;
             s_wm = nullptr;
         }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_wm;
+        s_wm = nullptr;
     }
 
     void SetUp() override
@@ -241,12 +83,23 @@ protected:
         return { line.section(QLatin1Char(' '), 1, 1), jsonArgument(line, 2).toMap() };
     }
 
+    void sendPaste(const QString &text, const QString &token)
+    {
+        host.send(QStringLiteral("call paste ") + jsonLine(QVariantMap {
+                      { QStringLiteral("text"), text }, { QStringLiteral("token"), token } }));
+    }
+
+    // The reply to the paste sent last: "pasted", "copied-only" or the line of an error.
+    QString awaitPasteReply()
+    {
+        const QString line = host.waitFor(QStringLiteral("reply paste"));
+        return line.startsWith(QStringLiteral("reply paste ok ")) ? jsonArgument(line, 3).toString() : line;
+    }
+
     QString pasteReply(const QString &text, const QString &token)
     {
-        const QString line = host.ask(QStringLiteral("call paste ") + jsonLine(QVariantMap {
-                                          { QStringLiteral("text"), text }, { QStringLiteral("token"), token } }),
-                                      QStringLiteral("reply paste"));
-        return line.startsWith(QStringLiteral("reply paste ok ")) ? jsonArgument(line, 3).toString() : line;
+        sendPaste(text, token);
+        return awaitPasteReply();
     }
 
     QString fieldText(const QString &name)
@@ -254,13 +107,13 @@ protected:
         return target.ask(QStringLiteral("text ") + name, QStringLiteral("text ")).mid(5);
     }
 
-    static QProcess *s_wm;
+    static WindowManager *s_wm;
     Keyboard keyboard;
     LineProcess host;
-    LineProcess target;
+    TextTarget target;
 };
 
-QProcess *X11Host::s_wm = nullptr;
+WindowManager *X11Host::s_wm = nullptr;
 
 } // namespace
 
@@ -337,6 +190,34 @@ TEST_F(X11Host, AnyDoubtEndsAsACopyWithoutAKeystroke)
         EXPECT_EQ(fieldText(QStringLiteral("editor")), QString());
         EXPECT_EQ(target.ask(QStringLiteral("clipboard"), QStringLiteral("clipboard ")), QStringLiteral("clipboard large"));
     }
+}
+
+// The clipboard changes hands after the host wrote it and before its keystrokes. A held Shift
+// keeps the host waiting for the keyboard; the other client takes the clipboard once the host has
+// hidden its window (which it does only after noting its own clipboard ownership), then Shift
+// goes up and the host makes its final checks. Were this slower than the paste's one-second
+// deadline, the outcome would be the same.
+TEST_F(X11Host, AClipboardTakenByAnotherClientMidPasteGetsNoKeystroke)
+{
+    prepare(QStringLiteral("editor"), QString());
+    prepare(QStringLiteral("line"), QStringLiteral("hello big world"), 6, 9);
+    const auto [method, capture] = pressShortcut();
+    ASSERT_EQ(method, QStringLiteral("capture"));
+    ASSERT_EQ(keyboard.wmState(host.window), 1u);
+
+    keyboard.press(XK_Shift_L);
+    sendPaste(QStringLiteral("large"), capture.value(QStringLiteral("token")).toString());
+    const bool hidden = eventually([&] { return keyboard.wmState(host.window) == 3; });
+    OtherClipboardOwner other;
+    const bool taken = other.take();
+    keyboard.release(XK_Shift_L);
+    const QString reply = awaitPasteReply();
+    ASSERT_TRUE(hidden) << "the host never hid its window for the paste";
+    ASSERT_TRUE(taken);
+
+    EXPECT_EQ(reply, QStringLiteral("copied-only"));
+    EXPECT_EQ(fieldText(QStringLiteral("line")), QStringLiteral("hello big world"));
+    EXPECT_EQ(fieldText(QStringLiteral("editor")), QString());
 }
 
 TEST_F(X11Host, AClosedTargetWindowGetsNoPaste)

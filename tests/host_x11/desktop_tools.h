@@ -1,0 +1,302 @@
+#pragma once
+
+// What the desktop tests use to act as a user and to look at the desktop: helper programs that
+// talk in lines, real key presses through XTEST, the window manager and a few window properties.
+// Everything works on the private desktop the test program started (see desktop_session.h).
+
+#include "desktop_session.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+#include <xcb/xtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+
+namespace velkarion::e2e {
+
+inline constexpr int kToolWaitMs = 15000;
+
+// Polls `check` until it holds or the limit passes; the desktop answers asynchronously.
+template<typename F>
+bool eventually(F check, int limitMs = kToolWaitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!check()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+// A helper program that answers lines on standard input with lines on standard output and
+// says "ready WINDOW-ID" once its window is shown.
+class LineProcess
+{
+public:
+    bool start(const QString &program, QString &error)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        desktop().addTo(env);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_process.start(program, {});
+        if (!m_process.waitForStarted(kToolWaitMs)) {
+            error = program + QStringLiteral(" did not start");
+            return false;
+        }
+        const QString ready = waitFor(QStringLiteral("ready "));
+        if (ready.isEmpty()) {
+            error = program + QStringLiteral(" never got ready: ")
+                + QString::fromLocal8Bit(m_process.readAllStandardError());
+            return false;
+        }
+        window = ready.section(QLatin1Char(' '), 1).toULongLong();
+        return true;
+    }
+
+    ~LineProcess()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    void send(const QString &line)
+    {
+        m_process.write((line + QLatin1Char('\n')).toUtf8());
+        m_process.waitForBytesWritten(kToolWaitMs);
+    }
+
+    // The next line that starts with `prefix`, from lines not yet taken; empty after the limit.
+    QString waitFor(const QString &prefix, int limitMs = kToolWaitMs)
+    {
+        QDeadlineTimer deadline(limitMs);
+        for (;;) {
+            for (qsizetype i = 0; i < m_lines.size(); ++i) {
+                if (m_lines[i].startsWith(prefix))
+                    return m_lines.takeAt(i);
+            }
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return {};
+            if (m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
+                while (m_process.canReadLine())
+                    m_lines << QString::fromUtf8(m_process.readLine()).chopped(1);
+            }
+        }
+    }
+
+    QString ask(const QString &line, const QString &prefix)
+    {
+        send(line);
+        return waitFor(prefix);
+    }
+
+    QProcess &process() { return m_process; }
+    quint32 window = 0;
+
+private:
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// The text-target test program (tests/host_x11/text_target.cpp): fields to capture from and
+// paste into.
+class TextTarget : public LineProcess
+{
+public:
+    QString fieldText(const QString &name) { return ask(QStringLiteral("text ") + name, QStringLiteral("text ")).mid(5); }
+    QString clipboard() { return ask(QStringLiteral("clipboard"), QStringLiteral("clipboard ")).mid(10); }
+    // True once field `name` has the keyboard focus in the target's active window.
+    bool focused(const QString &name)
+    {
+        return ask(QStringLiteral("active"), QStringLiteral("active ")) == QStringLiteral("active 1 ") + name;
+    }
+};
+
+// Keys pressed on the test desktop's keyboard as a user would, and the window manager's view of
+// the desktop's windows.
+class Keyboard
+{
+public:
+    Keyboard()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        m_symbols = xcb_key_symbols_alloc(m_connection);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    }
+    ~Keyboard()
+    {
+        xcb_key_symbols_free(m_symbols);
+        xcb_disconnect(m_connection);
+    }
+    Keyboard(const Keyboard &) = delete;
+    Keyboard &operator=(const Keyboard &) = delete;
+
+    void press(xcb_keysym_t keysym) { fake(keysym, XCB_KEY_PRESS); }
+    void release(xcb_keysym_t keysym) { fake(keysym, XCB_KEY_RELEASE); }
+    void chord(std::initializer_list<xcb_keysym_t> keys)
+    {
+        for (xcb_keysym_t k : keys)
+            press(k);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            release(*it);
+    }
+
+    quint32 activeWindow() { return cardinal(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); }
+
+    // The managed top-level window of process `pid`, or 0.
+    quint32 windowOf(qint64 pid)
+    {
+        const QByteArray list = property(m_root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 4096);
+        const auto *windows = reinterpret_cast<const quint32 *>(list.constData());
+        for (qsizetype i = 0; i < list.size() / 4; ++i) {
+            if (cardinal(windows[i], atom("_NET_WM_PID"), XCB_ATOM_CARDINAL) == quint32(pid))
+                return windows[i];
+        }
+        return 0;
+    }
+
+    // ICCCM's WM_STATE of a managed window: 1 normal, 3 iconic (minimized), 0 none.
+    quint32 wmState(quint32 window) { return cardinal(window, atom("WM_STATE"), atom("WM_STATE")); }
+
+    // Asks the window manager to minimize `window`, as its title bar's button does.
+    void iconify(quint32 window)
+    {
+        xcb_client_message_event_t event {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_CHANGE_STATE");
+        event.data.data32[0] = 3; // IconicState
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+        sync();
+    }
+
+private:
+    void fake(xcb_keysym_t keysym, quint8 type)
+    {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(m_symbols, keysym);
+        xcb_test_fake_input(m_connection, type, codes ? codes[0] : 0, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(codes);
+        sync();
+    }
+    void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, quint16(qstrlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return value;
+    }
+    QByteArray property(quint32 window, xcb_atom_t name, xcb_atom_t type, quint32 maxBytes)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, maxBytes / 4), nullptr);
+        QByteArray value;
+        if (reply && reply->type != XCB_ATOM_NONE)
+            value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    }
+    quint32 cardinal(quint32 window, xcb_atom_t name, xcb_atom_t type)
+    {
+        const QByteArray value = property(window, name, type, 4);
+        return value.size() >= 4 ? *reinterpret_cast<const quint32 *>(value.constData()) : 0;
+    }
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_key_symbols_t *m_symbols = nullptr;
+    xcb_window_t m_root = 0;
+};
+
+// Another program that takes the clipboard selection, as a clipboard manager or a copy in another
+// window does. It claims the selection at the server's current time, so the claim always holds,
+// and it never hands out data; the selection is released with the object.
+class OtherClipboardOwner
+{
+public:
+    OtherClipboardOwner()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~OtherClipboardOwner() { xcb_disconnect(m_connection); }
+    OtherClipboardOwner(const OtherClipboardOwner &) = delete;
+    OtherClipboardOwner &operator=(const OtherClipboardOwner &) = delete;
+
+    // True when this program owns the clipboard afterwards.
+    bool take()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_intern_atom_reply_t *clipboard = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr);
+        if (!clipboard)
+            return false;
+        xcb_set_selection_owner(m_connection, m_window, clipboard->atom, XCB_CURRENT_TIME);
+        xcb_get_selection_owner_reply_t *owner = xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, clipboard->atom), nullptr);
+        const bool taken = owner && owner->owner == m_window;
+        std::free(owner);
+        std::free(clipboard);
+        return taken;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window = 0;
+};
+
+// The window manager of the test desktop (openbox), which keeps the active window; nothing runs
+// when openbox is not installed.
+class WindowManager
+{
+public:
+    bool start()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty() || desktop().display().isEmpty())
+            return false;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        desktop().addTo(env);
+        m_process.setProcessEnvironment(env);
+        m_process.start(openbox, { QStringLiteral("--sm-disable") });
+        return m_process.waitForStarted(kToolWaitMs);
+    }
+    ~WindowManager()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace velkarion::e2e
