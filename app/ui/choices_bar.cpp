@@ -236,8 +236,8 @@ void ChoicesBar::refreshChips()
                 remove->setText(QStringLiteral("×"));
                 remove->setAutoRaise(true);
                 remove->setFocusPolicy(Qt::TabFocus);
-                remove->setStyleSheet(QStringLiteral(
-                    "QToolButton { border: none; background: transparent; padding: 0px; }"));
+                setRole(remove, role::kIcon);
+                remove->setStyleSheet(QStringLiteral("QToolButton { padding: 0px 2px; }"));
                 chip->setStyleSheet(QStringLiteral("QPushButton { padding-right: 26px; }"));
                 auto *inside = new QHBoxLayout(chip);
                 inside->setContentsMargins(0, 0, 6, 0);
@@ -287,6 +287,8 @@ void ChoicesBar::refreshTone()
         m_tone->setValue(level);
     }
     m_toneValue->setText(QString::number(level) + QStringLiteral(": ") + descriptions[level - 1]);
+    // A wrapped label's size hint guesses at a width; the grid would then give it one line.
+    m_toneValue->setMinimumHeight(m_toneValue->heightForWidth(kToneWidth));
     while (QLayoutItem *item = m_toneNumbers->takeAt(0)) {
         delete item->widget();
         delete item;

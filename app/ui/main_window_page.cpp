@@ -122,10 +122,7 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     toolsLayout->addWidget(m_tools->toolbar());
     toolsLayout->addWidget(buildRunRow());
     m_column->setPart(ColumnLayout::Tools, m_toolsBlock);
-    connect(m_tools, &WritingToolsPanel::narrowHeightChanged, this, [this] {
-        if (!m_notesBeside)
-            m_tools->notesPanel()->setFixedHeight(m_tools->preferredNarrowHeight(textScale()));
-    });
+    connect(m_tools, &WritingToolsPanel::narrowHeightChanged, this, &MainWindowPage::fitInputToNotes);
 
     m_resultsArea = new QWidget(column);
     m_resultsArea->setObjectName(QStringLiteral("resultsArea"));
@@ -154,7 +151,8 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     m_cardGrid = new QGridLayout(m_results);
     m_cardGrid->setContentsMargins(0, 0, 0, 0);
     m_cardGrid->setAlignment(Qt::AlignTop);
-    resultsLayout->addWidget(m_placeholder);
+    // The placeholder fills the results' share; cards stand at its top.
+    resultsLayout->addWidget(m_placeholder, 1);
     resultsLayout->addWidget(m_results);
     resultsLayout->addStretch();
     m_column->setPart(ColumnLayout::Results, m_resultsArea);
@@ -634,7 +632,7 @@ void MainWindowPage::placeNotesPanel()
     } else {
         notes->setMinimumWidth(0);
         notes->setMaximumWidth(QWIDGETSIZE_MAX);
-        notes->setFixedHeight(m_tools->preferredNarrowHeight(textScale()));
+        fitInputToNotes();
         // Under the run row.
         static_cast<QBoxLayout *>(m_toolsBlock->layout())->addWidget(notes);
     }
@@ -647,11 +645,18 @@ void MainWindowPage::fitInputToNotes()
 {
     // Beside the input, the notes would otherwise get the input's share of the height, which
     // is one or two rows; the input grows for them instead, up to a point, and the list scrolls.
+    // Under the input the panel takes its own height, no more than its rows need.
+    const int natural = m_tools->naturalHeight();
     const int wanted = m_notesBeside
-        ? std::min(m_tools->notesPanel()->sizeHint().height(), int(kNotesBesideMaxHeight * textScale()))
+        ? std::min(natural, int(kNotesBesideMaxHeight * textScale()))
         : 0;
     if (m_inputArea->minimumHeight() != wanted)
         m_inputArea->setMinimumHeight(wanted);
+    if (!m_notesBeside) {
+        const int under = std::min(m_tools->preferredNarrowHeight(textScale()), natural);
+        if (m_tools->notesPanel()->height() != under || m_tools->notesPanel()->minimumHeight() != under)
+            m_tools->notesPanel()->setFixedHeight(under);
+    }
 }
 
 void MainWindowPage::arrangeCards()

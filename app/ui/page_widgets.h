@@ -30,6 +30,7 @@ inline QToolButton *iconButton(Glyph glyph, QWidget *parent)
     button->setIconSize(QSize(18, 18));
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
+    setRole(button, role::kIcon);
     return button;
 }
 

@@ -52,8 +52,7 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     text->setObjectName(QStringLiteral("cardText"));
     text->setReadOnly(true);
     text->setFrameShape(QFrame::NoFrame);
-    text->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: transparent; border: none; padding: 0px; }"));
+    setRole(text, role::kCardText);
     page::scaleFont(text, kCardPointSize);
     text->setTabChangesFocus(true);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -147,8 +147,14 @@ void ShellWindow::applyAlwaysOnTop(bool onTop)
 void ShellWindow::growHeight(int pixels)
 {
     // Never past the screen's free area, frame included.
-    const int wanted = std::min(height() + pixels, std::max(height(), availableRoom().height()));
+    const QRect room = availableRoom();
+    const int wanted = std::min(height() + pixels, std::max(height(), room.height()));
     resize(width(), wanted);
+    // A window placed low on the screen moves up rather than growing past its bottom edge.
+    if (isVisible() && geometry().bottom() > room.bottom()) {
+        const int titleBar = geometry().top() - y();
+        move(x(), std::max(room.top(), room.bottom() - height() + 1) - titleBar);
+    }
 }
 
 void ShellWindow::showMain(const QString &uiLanguage)

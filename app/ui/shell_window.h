@@ -29,7 +29,9 @@ class ShellWindow final : public QWidget, public core::StartupView
 {
     Q_OBJECT
 public:
-    static constexpr int kInitialWidth = 720;
+    // Wide enough for the notes beside the input, which keeps the empty window short enough
+    // for a 720-pixel-high screen; narrower screens get their whole width.
+    static constexpr int kInitialWidth = 940;
     static constexpr int kInitialHeight = 520;
     static constexpr int kMinimumWidth = 540;
     static constexpr int kMinimumHeight = 500;

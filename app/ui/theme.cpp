@@ -19,6 +19,7 @@ constexpr qreal kDisabledFillOpacity = 0.12;
 constexpr qreal kHoverOpacity = 0.08;
 constexpr qreal kPressedOpacity = 0.12;
 constexpr qreal kSelectionOpacity = 0.22;
+constexpr qreal kFocusOpacity = 0.14;
 
 QColor hex(const char *rgb) { return QColor(QLatin1String(rgb)); }
 
@@ -77,6 +78,8 @@ QPushButton[velkarionRole="chip"]:checked {
 }
 QPushButton[velkarionRole="chip"]:checked:hover, QPushButton[velkarionRole="chip"]:checked:focus,
 QPushButton[velkarionRole="chip"]:checked:pressed { background: @selChipActive; }
+QPushButton[velkarionRole="chip"]:focus { border: 2px solid @primary; padding: 4px 11px; }
+QPushButton[velkarionRole="chip"]:checked:focus { border: 2px solid @focusRing; }
 QPushButton[velkarionRole="segment"] {
     background: @segUnselFill; color: @segUnselText; border: 1px solid @outline;
     border-radius: 0px; padding: 5px 12px;
@@ -91,21 +94,39 @@ QPushButton[velkarionRole="segment"]:checked:focus,
 QPushButton[velkarionRole="segment"]:checked:pressed { background: @segSelActive; }
 QPushButton[velkarionRole="segment"]:disabled { color: @segDisabledText; }
 QPushButton[velkarionRole="filled"] {
-    background: @primary; color: @onPrimary; border: none; border-radius: 16px;
-    min-height: 20px; padding: 6px 20px;
+    background: @primary; color: @onPrimary; border: 2px solid @primary; border-radius: 16px;
+    min-height: 20px; padding: 4px 18px;
 }
-QPushButton[velkarionRole="filled"]:pressed { background: @filledPressed; }
-QPushButton[velkarionRole="filled"]:disabled { background: @disabledFill; color: @disabledText; }
+QPushButton[velkarionRole="filled"]:pressed { background: @filledPressed; border-color: @filledPressed; }
+QPushButton[velkarionRole="filled"]:focus { border-color: @focusRing; }
+QPushButton[velkarionRole="filled"]:disabled {
+    background: @disabledFill; color: @disabledText; border-color: transparent;
+}
 QPushButton[velkarionRole="text"] {
-    background: transparent; color: @primary; border: none; padding: 6px 10px;
+    background: transparent; color: @primary; border: 1px solid transparent; border-radius: 8px;
+    padding: 5px 9px;
 }
+QPushButton[velkarionRole="text"]:hover { background: @hoverFill; }
+QPushButton[velkarionRole="text"]:focus { background: @focusFill; border-color: @primary; }
 QPushButton[velkarionRole="text"]:disabled { color: @disabledText; }
+QToolButton[velkarionRole="icon"] {
+    background: transparent; border: 1px solid transparent; border-radius: 6px; padding: 3px;
+}
+QToolButton[velkarionRole="icon"]:hover { background: @hoverFill; }
+QToolButton[velkarionRole="icon"]:pressed { background: @focusFill; }
+QToolButton[velkarionRole="icon"]:focus { background: @focusFill; border-color: @primary; }
+QSlider, QCheckBox { border: 1px solid transparent; border-radius: 6px; padding: 0px 2px; }
+QSlider:focus, QCheckBox:focus { background: @focusFill; border-color: @primary; }
 QLineEdit, QPlainTextEdit, QTextEdit {
     background: @fieldFill; color: @onSurface; border: 1px solid @outlineVariant;
     border-radius: 8px; padding: 6px 10px; selection-background-color: @selection;
     selection-color: @onSurface;
 }
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid @primary; }
+QPlainTextEdit[velkarionRole="cardText"] {
+    background: transparent; border: 1px solid transparent; border-radius: 6px; padding: 0px;
+}
+QPlainTextEdit[velkarionRole="cardText"]:focus { border-color: @primary; }
 QLabel[velkarionRole="secondary"] { color: @secondaryText; }
 QLabel[velkarionRole="error"] { color: @error; }
 QLabel[velkarionRole="errorStrip"] {
@@ -132,6 +153,11 @@ QToolTip { background: @containerHigh; color: @onSurface; border: 1px solid @out
         {"@containerHigh", s.containerHigh},         {"@onPrimary", s.onPrimary},
         {"@onSurface", s.onSurface},                 {"@primary", s.primary},
         {"@outline", s.outline},                     {"@error", s.error},
+        // Focus shows as a ring: in the text colour around filled shapes, whose fill is the
+        // primary colour already, and in the primary colour with a tint elsewhere.
+        {"@focusRing", s.onSurface},
+        {"@focusFill", withOpacity(s.primary, kFocusOpacity)},
+        {"@hoverFill", withOpacity(s.onSurface, kHoverOpacity)},
     };
     // Longest names first, so that no name is replaced inside a longer one.
     std::vector<std::pair<QString, QString>> ordered;

@@ -107,6 +107,19 @@ int WritingToolsPanel::preferredNarrowHeight(double textScale) const
     return int(std::lround(height * textScale)) + list;
 }
 
+int WritingToolsPanel::naturalHeight() const
+{
+    if (!m_notes)
+        return 0;
+    // The list counts for nothing in the panel's size hint; its rows' own hint is what it needs.
+    int height = m_notes->sizeHint().height();
+    if (m_listScroll->isVisibleTo(m_notes)) {
+        const QWidget *rows = m_listScroll->widget();
+        height += rows ? rows->sizeHint().height() : 0;
+    }
+    return height;
+}
+
 // ---- building -----------------------------------------------------------------------------------
 
 void WritingToolsPanel::buildToolbar()
@@ -177,6 +190,10 @@ void WritingToolsPanel::buildNotesPanel()
     m_listScroll->setFrameShape(QFrame::NoFrame);
     m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listScroll->setWidget(new QWidget);
+    // The list takes the panel's spare height; what its rows need is added in naturalHeight().
+    // Its least height would otherwise be a scroll bar's, taller than one or two rows.
+    m_listScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_listScroll->setMinimumHeight(1);
     column->addWidget(m_listScroll, 1);
 
     m_attention = secondaryLabel(m_notes);

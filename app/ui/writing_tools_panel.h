@@ -70,6 +70,9 @@ public:
     void setSideBySide(bool sideBySide);
     // The notes panel's height under the input, for the narrow layout.
     int preferredNarrowHeight(double textScale = 1.0) const;
+    // The height the notes panel's parts need with every row of the list shown: the panel
+    // takes no more, beside the input or under it.
+    int naturalHeight() const;
 
     // View state, for the main window and tests.
     QString selectedKey() const { return m_selectedKey; }

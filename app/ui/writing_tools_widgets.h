@@ -72,6 +72,7 @@ inline QToolButton *iconButton(const QIcon &icon, const QString &toolTip, QWidge
     button->setIcon(icon);
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setAutoRaise(true);
+    setRole(button, role::kIcon);
     button->setToolTip(toolTip);
     button->setAccessibleName(toolTip);
     return button;

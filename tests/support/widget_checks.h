@@ -10,7 +10,7 @@
 namespace velkarion::test {
 
 // The shown buttons and single-line labels under `root` that are narrower than their text needs,
-// each as "text (width < needed)"; `window` is the top-level widget whose visibility counts.
+// and the wrapped labels lower than their lines need, each as "text (size < needed)"; `window` is the top-level widget whose visibility counts.
 inline QStringList clippedTexts(const QWidget *root, const QWidget *window)
 {
     QStringList clipped;
@@ -24,8 +24,17 @@ inline QStringList clippedTexts(const QWidget *root, const QWidget *window)
             check(button, button->text());
     }
     for (QLabel *label : root->findChildren<QLabel *>()) {
-        if (label->isVisibleTo(window) && !label->wordWrap() && !label->text().isEmpty())
+        if (!label->isVisibleTo(window) || label->text().isEmpty())
+            continue;
+        if (!label->wordWrap()) {
             check(label, label->text());
+        } else if (label->height() < label->heightForWidth(label->width())) {
+            // A wrapped label cut off below its last line.
+            clipped << QStringLiteral("%1 (height %2 < %3)")
+                           .arg(label->text())
+                           .arg(label->height())
+                           .arg(label->heightForWidth(label->width()));
+        }
     }
     return clipped;
 }

@@ -21,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSet>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -190,6 +192,12 @@ TEST(WindowLayout, EverySizeShowsTheFirstCardWholeCardsAndNoCutText)
                 }
                 EXPECT_LE(scroll->widget()->width(), viewport->width());
                 expectNoClippedText(page, &workspace.window);
+                // Composing names its task and its run button with longer words.
+                workspace.controller->setTask(pipeline::WritingTask::Compose);
+                settle();
+                EXPECT_EQ(clippedTexts(page, &workspace.window), QStringList()) << "composing";
+                workspace.controller->setTask(pipeline::WritingTask::Rewrite);
+                settle();
 
                 const QRect screen = workspace.window.screen()->availableGeometry();
                 EXPECT_TRUE(screen.contains(workspace.window.frameGeometry()))
@@ -227,6 +235,83 @@ TEST(WindowLayout, TheWindowOpensWithinTheScreenAndNotBelowItsMinimum)
     workspace.page()->showUpdate(QStringLiteral("9.9.9"), QUrl(QStringLiteral("https://example.invalid")));
     settle();
     EXPECT_TRUE(screen.contains(workspace.window.frameGeometry()));
+}
+
+// The tallest band of the page's column, between its top and the bottom of `last`, in which
+// nothing is drawn: no text, control, field or outlined box.
+int tallestEmptyBand(QWidget *column, QWidget *last)
+{
+    QList<QPair<int, int>> covered;
+    for (QWidget *widget : column->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(column) || widget->height() <= 1)
+            continue;
+        const bool drawn = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+            || qobject_cast<QPlainTextEdit *>(widget) || qobject_cast<QSlider *>(widget)
+            || widget->property(role::kProperty).toString() == QLatin1String(role::kPlaceholder)
+            || widget->property(role::kProperty).toString() == QLatin1String(role::kBox);
+        if (!drawn)
+            continue;
+        const int top = widget->mapTo(column, QPoint()).y();
+        covered.append({ top, top + widget->height() });
+    }
+    std::sort(covered.begin(), covered.end());
+    const int bottom = last->mapTo(column, QPoint()).y() + last->height();
+    int reached = 0;
+    int tallest = 0;
+    for (const auto &[top, end] : covered) {
+        if (top >= bottom)
+            break;
+        tallest = std::max(tallest, top - reached);
+        reached = std::max(reached, end);
+    }
+    return tallest;
+}
+
+// A new user's first window, empty, on common laptop screens: it is no taller than its content
+// needs, and the input, the run row, the result area, the actions and the status line are in view
+// without scrolling, with no tall empty band among them.
+TEST(WindowLayout, TheEmptyFirstWindowShowsEverythingImportantWithoutScrolling)
+{
+    Restore restore;
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    for (const char *language : { "en", "ko" }) {
+        SCOPED_TRACE(language);
+        l10n::installUiLanguage(QString::fromLatin1(language));
+        Workspace workspace(1, Json::array({ answer(kAnswer) }));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&workspace.window));
+        settle();
+        MainWindowPage *page = workspace.page();
+        QScrollArea *scroll = workspace.scroll();
+        QWidget *column = scroll->widget();
+        // Grown to what the content needs on a screen with room, and no further (give or take
+        // a line: the growth is measured while a scroll bar still narrows the page).
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scroll->verticalScrollBar()->maximum() == 0; }));
+        EXPECT_LE(scroll->viewport()->height() - column->heightForWidth(scroll->viewport()->width()),
+            page->inputField()->fontMetrics().lineSpacing())
+            << "window taller than its content";
+        page->setStatus(QStringLiteral("Copied"));
+
+        // The laptop screens, less a window manager's title bar.
+        for (const QSize screen : { QSize(1366, 768), QSize(1280, 720) }) {
+            SCOPED_TRACE(QStringLiteral("%1×%2").arg(screen.width()).arg(screen.height()).toStdString());
+            workspace.window.resize(std::min(ShellWindow::kInitialWidth, screen.width()), screen.height() - 30);
+            settle();
+            scroll->verticalScrollBar()->setValue(0);
+            const QRect view(QPoint(), scroll->viewport()->size());
+            for (QWidget *important : { static_cast<QWidget *>(page->inputField()),
+                     static_cast<QWidget *>(page->runButton()),
+                     page->findChild<QWidget *>(QStringLiteral("resultPlaceholder")),
+                     static_cast<QWidget *>(page->copyButton()),
+                     page->findChild<QWidget *>(QStringLiteral("statusLine")) }) {
+                ASSERT_TRUE(important);
+                const QRect where(important->mapTo(scroll->viewport(), QPoint()), important->size());
+                EXPECT_TRUE(view.contains(where))
+                    << important->objectName().toStdString() << " at " << where.y() << "+"
+                    << where.height() << " in a view " << view.height() << " high";
+            }
+            EXPECT_LT(tallestEmptyBand(column, page->findChild<QWidget *>(QStringLiteral("statusLine"))), 40);
+        }
+    }
 }
 
 TEST(WindowKeys, AFreshWindowTakesTypingInTheInput)
@@ -394,6 +479,79 @@ TEST(WindowAccessibility, EveryFocusableControlHasAWordedName)
                 EXPECT_FALSE(name.contains(glyph)) << what.toStdString();
         }
     }
+}
+
+// How many pixels of two grabs of one widget differ plainly (more than a faint shade).
+static int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green())
+                    + std::abs(p.blue() - q.blue()) > 60)
+                ++count;
+        }
+    return count;
+}
+
+// A keyboard user sees where the focus is: every control the Tab key reaches looks different
+// with the focus than without it, in both themes.
+TEST(WindowFocus, EveryFocusableControlShowsTheFocus)
+{
+    ThemeController theme(new SystemColorScheme(QStringLiteral("no-such-connection"), nullptr));
+    Workspace workspace(2, Json::array({ answer(kAnswer) }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace.window));
+    workspace.window.resize(1280, 720);
+    settle();
+    ASSERT_TRUE(workspace.runWith(QStringLiteral("thx for review")));
+    MainWindowPage *page = workspace.page();
+    // A note being edited shows the panel's row controls too.
+    page->inputField()->setFocus();
+    QTest::keyClick(page->inputField(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    ASSERT_TRUE(page->findChild<QPlainTextEdit *>(QStringLiteral("meaningEditor")));
+
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        theme.setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        if (theme.runningTransitions() > 0) {
+            QSignalSpy finished(&theme, &ThemeController::transitionFinished);
+            ASSERT_TRUE(finished.wait(2000));
+        }
+        settle();
+        QSet<QString> kinds;
+        for (QWidget *widget : workspace.window.findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(&workspace.window) || !widget->isEnabled()
+                || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            const QString what = QStringLiteral("%1 %2 \"%3\"").arg(
+                QLatin1String(widget->metaObject()->className()), widget->objectName(),
+                QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name));
+            kinds << QLatin1String(widget->metaObject()->className())
+                    + widget->property(role::kProperty).toString();
+            // The focus parked on another control, then brought here as the Tab key brings it.
+            QWidget *elsewhere = widget == page->noteField() ? page->inputField() : page->noteField();
+            elsewhere->setFocus(Qt::TabFocusReason);
+            settle();
+            const QImage without = widget->grab().toImage();
+            widget->setFocus(Qt::TabFocusReason);
+            settle();
+            ASSERT_TRUE(widget->hasFocus()) << what.toStdString();
+            const QImage with = widget->grab().toImage();
+            // At least a line along the control's shorter side changes.
+            EXPECT_GE(differingPixels(without, with), std::min(widget->width(), widget->height()))
+                << "no visible focus: " << what.toStdString();
+        }
+        // Filled, text and icon buttons, chips, fields, the slider and the check box all took part.
+        for (const char *kind : { "QPushButtonfilled", "QPushButtontext", "QPushButtonchip",
+                 "QToolButtonicon", "QSlider", "QCheckBox" })
+            EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << kind;
+    }
+    theme.setMode(ThemeMode::Light);
 }
 
 TEST(WindowCards, AnEditedCardSurvivesAnotherLanesEnd)
