@@ -8,12 +8,14 @@
 #include "ui/start_failure_page.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/theme.h"
+#include "ui/update_banner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QMenu>
 #include <QToolButton>
 #include <QScreen>
 
@@ -123,14 +125,45 @@ void ShellWindow::showWorkspacePage()
     applyAlwaysOnTop(m_controller->alwaysOnTop());
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);
-    if (m_storageDialogFactory) {
+    if (m_storageDialogFactory && m_feedbackDialogFactory) {
+        // Both dialogs under the one button until the settings screen lists them.
+        auto *menu = new QMenu(page->settingsButton());
+        menu->setObjectName(QStringLiteral("settingsMenu"));
+        QAction *storage = menu->addAction(tr("Model storage"));
+        storage->setObjectName(QStringLiteral("storageAction"));
+        QAction *feedback = menu->addAction(tr("Send feedback"));
+        feedback->setObjectName(QStringLiteral("feedbackAction"));
+        connect(storage, &QAction::triggered, this, [this] { openDialog(m_storageDialogFactory); });
+        connect(feedback, &QAction::triggered, this, [this] { openDialog(m_feedbackDialogFactory); });
+        connect(page, &MainWindowPage::settingsRequested, this, [page, menu] {
+            QWidget *button = page->settingsButton();
+            menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        });
+        page->settingsButton()->setEnabled(true);
+    } else if (m_storageDialogFactory || m_feedbackDialogFactory) {
         connect(page, &MainWindowPage::settingsRequested, this, [this] {
-            QDialog *dialog = m_storageDialogFactory(this);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->open();
+            openDialog(m_storageDialogFactory ? m_storageDialogFactory : m_feedbackDialogFactory);
         });
         page->settingsButton()->setEnabled(true);
     }
+    if (auto *banner = qobject_cast<UpdateBanner *>(page->updateBanner()); banner && m_linkOpener)
+        banner->setLinkOpener(m_linkOpener);
+    if (m_update)
+        page->showUpdate(m_update->first, m_update->second);
+}
+
+void ShellWindow::openDialog(const std::function<QDialog *(QWidget *)> &factory)
+{
+    QDialog *dialog = factory(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ShellWindow::showUpdate(const QString &version, const QUrl &link)
+{
+    m_update = std::pair(version, link);
+    if (m_workspacePage)
+        m_workspacePage->showUpdate(version, link);
 }
 
 void ShellWindow::applyAlwaysOnTop(bool onTop)

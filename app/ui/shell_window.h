@@ -3,9 +3,13 @@
 #include "core/app_config.h"
 #include "core/lifecycle.h"
 
+#include <QCoroTask>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDialog;
 class QStackedLayout;
@@ -54,6 +58,17 @@ public:
         m_storageDialogFactory = std::move(factory);
     }
 
+    // "Send feedback" next to the storage dialog under the settings button (until a settings
+    // screen takes that place). The factory makes the dialog for the given parent.
+    void setFeedbackDialogFactory(std::function<QDialog *(QWidget *parent)> factory)
+    {
+        m_feedbackDialogFactory = std::move(factory);
+    }
+    // A newer release for the main page's banner; kept until the page exists.
+    void showUpdate(const QString &version, const QUrl &link);
+    // How the banner opens its link (the desktop channel).
+    void setLinkOpener(std::function<QCoro::Task<void>(QString url)> opener) { m_linkOpener = std::move(opener); }
+
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
                      const std::optional<QString> &configPath) override;
@@ -91,6 +106,10 @@ private:
     core::AppConfig m_config;
     std::function<void()> m_closeHandler;
     std::function<QDialog *(QWidget *)> m_storageDialogFactory;
+    std::function<QDialog *(QWidget *)> m_feedbackDialogFactory;
+    std::function<QCoro::Task<void>(QString)> m_linkOpener;
+    std::optional<std::pair<QString, QUrl>> m_update;
+    void openDialog(const std::function<QDialog *(QWidget *)> &factory);
     bool m_closing = false;
 };
 
