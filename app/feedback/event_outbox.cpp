@@ -18,6 +18,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -186,16 +187,34 @@ bool EventOutbox::isValidEnvelope(const Json &envelope) const
     return !logSource || !m_config.excludedApps.contains(*logSource, Qt::CaseSensitive);
 }
 
+// Microseconds since the epoch of an ISO 8601 time. The fraction is read digit by digit:
+// Qt rounds a fraction beyond milliseconds, which could make an event younger than it is.
+static std::optional<std::int64_t> epochMicros(const QString &ts)
+{
+    static const QRegularExpression fraction(QStringLiteral("\\.([0-9]+)"));
+    const auto match = fraction.match(ts);
+    QString whole = ts;
+    std::int64_t micros = 0;
+    if (match.hasMatch()) {
+        const QString digits = match.captured(1).left(6).leftJustified(6, QLatin1Char('0'));
+        micros = digits.toLongLong();
+        whole.remove(match.capturedStart(), match.capturedLength());
+    }
+    const QDateTime seconds = QDateTime::fromString(whole, Qt::ISODate);
+    if (!seconds.isValid())
+        return std::nullopt;
+    return seconds.toSecsSinceEpoch() * 1'000'000 + micros;
+}
+
 bool EventOutbox::tooOld(const Json &envelope) const
 {
     const std::optional<QString> ts = stringMember(envelope, "ts");
-    const QDateTime created = ts ? QDateTime::fromString(*ts, Qt::ISODateWithMs) : QDateTime();
+    const std::optional<std::int64_t> created = ts ? epochMicros(*ts) : std::nullopt;
     // An event whose age cannot be told is treated as expired rather than kept for ever.
-    if (!created.isValid())
+    if (!created)
         return true;
-    const auto createdMs = std::chrono::milliseconds(created.toMSecsSinceEpoch());
     const auto now = feedbackTimings().now().time_since_epoch();
-    return now - createdMs >= feedbackTimings().maxAge;
+    return now - std::chrono::microseconds(*created) >= feedbackTimings().maxAge;
 }
 
 void EventOutbox::load()

@@ -236,7 +236,8 @@ TEST_F(OutboxTest, LoadKeepsGoodEventsAndDeletesBrokenOnes)
 
 TEST_F(OutboxTest, AnEventThatTurnsThirtyDaysOldWhileQueuedFailsAtItsNextPass)
 {
-    core::Micros now = core::nowMicros();
+    // Microseconds past the half millisecond: the age must not be read rounded.
+    core::Micros now = at("2026-12-16T08:10:12.345Z", 678);
     feedback::feedbackTimings().now = [&now] { return now; };
     server.script({{500}});
     EventOutbox &box = makeOutbox();

@@ -30,20 +30,28 @@ IngestServer::IngestServer(const TestCertificates &certificates)
         if (const auto event = core::decodeJson(QByteArray::fromStdString(request.body));
             event && event->is_object() && event->contains("id") && (*event)["id"].is_string())
             seen.eventId = (*event)["id"].get<std::string>();
-        ++m_arrivals;
+        size_t index = 0;
+        {
+            // Judged on arrival: a slow answer to an earlier post may be written after this one.
+            std::unique_lock lock(m_mutex);
+            if (m_delivered.count(seen.eventId) > 0 && m_delivered[seen.eventId] > 0)
+                ++m_postsAfterDelivery;
+            index = m_requests.size();
+            m_requests.push_back(seen);
+            ++m_arrivals;
+        }
         const Answer answer = nextAnswer();
         if (answer.delay.count() > 0)
             std::this_thread::sleep_for(answer.delay);
         response.status = answer.status;
         response.set_content("{}", "application/json");
         std::unique_lock lock(m_mutex);
-        seen.status = answer.status;
-        if (m_delivered.count(seen.eventId) > 0 && m_delivered[seen.eventId] > 0)
-            ++m_postsAfterDelivery;
-        // A late answer reaches nobody: the client gave up before it was written.
+        m_requests[index].status = answer.status;
+        // A late answer reaches nobody when the client gave up before it was written; such
+        // answers are never successes here.
         if (answer.status >= 200 && answer.status <= 299)
             ++m_delivered[seen.eventId];
-        m_requests.push_back(std::move(seen));
+        ++m_answered;
         m_changed.notify_all();
     });
     m_server->Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
@@ -161,10 +169,7 @@ bool IngestServer::waitForPosts(size_t count, std::chrono::milliseconds limit) c
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, limit, [&] {
-        size_t posts = 0;
-        for (const Request &request : m_requests)
-            posts += request.method == "POST";
-        return posts >= count;
+        return size_t(m_answered) >= count;
     });
 }
 

@@ -76,6 +76,7 @@ public:
 
     std::vector<Request> requests() const;
     // Per event id: how many posts of it were answered 2xx, and how many arrived after one was.
+    // requests() lists posts in the order they arrived, answered or not (status 0).
     std::map<std::string, int> delivered() const;
     int postsAfterDelivery() const;
     // Posts that have reached the service, answered or not.
@@ -107,6 +108,7 @@ private:
     std::vector<Request> m_requests;
     std::map<std::string, int> m_delivered;
     int m_postsAfterDelivery = 0;
+    int m_answered = 0;
 };
 
 } // namespace velkarion::test
