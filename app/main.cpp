@@ -14,6 +14,7 @@
 #include "feedback/rating_events.h"
 #include "feedback/update_check.h"
 #include "pipeline/rating_report.h"
+#include "pipeline/request_store.h"
 #include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
 #include "provisioning/model_storage.h"
@@ -27,6 +28,7 @@
 #include "common/instance_key.h"
 #include "desktop_integration.h"
 #include "in_process_channel.h"
+#include "in_process_system_model_channel.h"
 #include "single_instance.h"
 #include "tray_icon.h"
 
@@ -99,6 +101,8 @@ int main(int argc, char *argv[])
     provisioning::trustCertificatesFromEnvironment();
     QApplication::setApplicationName(QStringLiteral("Velkarion"));
     QApplication::setApplicationVersion(QLatin1String(core::kAppVersion));
+    // Names the installed desktop entry, so Wayland compositors and docks pair the window with it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELKARION_APP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ui::productMarkIcon());
 
@@ -116,6 +120,9 @@ int main(int argc, char *argv[])
     host::InProcessChannel channel(integration);
     desktop::DesktopBridge bridge(channel);
     bridge.setHandler(desktop::startupHandler(bridge));
+    // No platform we build for offers a language model of its own: the channel has no native
+    // handler, and `system` lanes report themselves unavailable.
+    host::InProcessSystemModelChannel systemModelChannel;
     host::TrayIcon tray(integration);
     QObject::connect(&instance, &host::SingleInstance::showRequested, &integration,
                      &host::DesktopIntegration::showWindow);
@@ -146,6 +153,8 @@ int main(int argc, char *argv[])
     std::unique_ptr<feedback::EventOutbox> outbox;
     OutboxRatingSink eventSink(outbox, lifecycle.log());
     std::unique_ptr<engines::ServerSupervisor> supervisor;
+    // Declared before the workspace, which hands it records for as long as it exists.
+    std::unique_ptr<pipeline::RequestStore> records;
     std::unique_ptr<pipeline::WorkspaceController> workspace;
     // Steps between the configuration and the workspace: model adoption and first-run setup.
     const ui::DownloadCatalogs catalogs = ui::downloadCatalogs();
@@ -177,7 +186,11 @@ int main(int argc, char *argv[])
     // Everything after the configuration runs inside start-up's error boundary: a failure here
     // shows the failure screen like any other.
     lifecycle.setRunningSteps([&]() -> QCoro::Task<void> {
-        engines::publishServerKey(*lifecycle.dataFolder(), lifecycle.log());
+        // One key for every process of the data folder, so that this window and velkarion-cli
+        // use one server per lane, whichever of them started it.
+        QString keyError;
+        if (!engines::shareServerKey(*lifecycle.dataFolder(), &keyError))
+            lifecycle.log().write(QStringLiteral("server key"), keyError);
         supervisor = std::make_unique<engines::ServerSupervisor>(lifecycle.config(),
                                                                  lifecycle.dataFolder()->logsPath());
         engines::logLaneFailures(*supervisor, lifecycle.log());
@@ -190,6 +203,10 @@ int main(int argc, char *argv[])
         workspace = std::make_unique<pipeline::WorkspaceController>(
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
             engines::engineFactory(*supervisor, lifecycle.config()), eventSink);
+        records = std::make_unique<pipeline::RequestStore>(
+            pipeline::recordsFolder(lifecycle.config().dataRepo, lifecycle.dataFolder()->root()),
+            lifecycle.log());
+        workspace->setRequestStore(records.get());
         window.setWorkspace(workspace.get(), supervisor.get(), lifecycle.config());
         workspace->setShowWindow([&bridge] { return bridge.show(); });
 
@@ -213,6 +230,7 @@ int main(int argc, char *argv[])
         });
         lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
         lifecycle.addQuitStep([&outbox] { return outbox->pendingOps(); });
+        lifecycle.addQuitStep([&records] { return records->drain(); });
     });
     // Servers load in the background; the window is usable meanwhile.
     lifecycle.setServerStart([&supervisor] { supervisor->startAll(); });

@@ -1,4 +1,5 @@
 #include "cli_options.h"
+#include "records_summary.h"
 
 #include "pipeline/languages.h"
 #include "pipeline/output_target.h"
@@ -60,6 +61,8 @@ Options parseOptions(const QStringList &arguments)
                     command = Command::Status;
                 else if (argument == QLatin1String("setup"))
                     command = Command::Setup;
+                else if (argument == QLatin1String("records"))
+                    command = Command::Records;
                 else if (argument == QLatin1String("help"))
                     command = Command::Help;
                 else
@@ -137,19 +140,26 @@ Options parseOptions(const QStringList &arguments)
             options.format = format;
         } else if (argument == QLatin1String("--timeout")) {
             options.timeoutSeconds = positiveNumber(argument, value());
+        } else if (argument == QLatin1String("--since")) {
+            const QString day = value();
+            options.since = parseDay(day);
+            if (!options.since)
+                fail(QStringLiteral("--since needs a date as YYYY-MM-DD, not \"%1\"").arg(day));
         } else {
             fail(QStringLiteral("unknown option \"%1\"").arg(argument));
         }
     }
 
     if (!command)
-        fail(QStringLiteral("a command is needed: rewrite, compose, status or setup"));
+        fail(QStringLiteral("a command is needed: rewrite, compose, status, setup or records"));
     options.command = *command;
     if (!words.isEmpty()) {
         if (options.command == Command::Status || options.command == Command::Help)
             fail(QStringLiteral("status takes no text"));
         if (options.command == Command::Setup)
             fail(QStringLiteral("setup takes no text"));
+        if (options.command == Command::Records)
+            fail(QStringLiteral("records takes no text"));
         options.text = words.join(QLatin1Char(' '));
     }
     return options;
@@ -172,6 +182,10 @@ Commands:
   setup              download and install the model and the llama-server
                      runtime, as the window's first run does; Ctrl+C pauses
                      and the next run resumes
+  records            what the request records (kept when config.json has
+                     "record": true) say: requests, lanes, ups and downs
+                     per model tag and prompt version; a table on a
+                     terminal, JSON otherwise
 
 Options:
   --lang CODE        output language: %1
@@ -186,9 +200,11 @@ Options:
                      Markdown (Slack markup for slack and dm), text gives plain text
   --json             print one JSON object: the request record and, per lane,
                      text, error, finish reason, truncated, missing terms,
-                     timings, attempts, segments and corrections
+                     timings, attempts, segments and corrections; for
+                     records, the summary as JSON even on a terminal
   --no-stream        print only the final results
   --timeout SECONDS  give up after this many seconds
+  --since DATE       records: count requests from DATE (YYYY-MM-DD, UTC) on
   --help             this text
 
 Language, tone and target default to the last ones chosen in the window; the

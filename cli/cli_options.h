@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +15,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitSetup = 3;
 inline constexpr int kExitInterrupted = 130;
 
-enum class Command { Rewrite, Compose, Status, Setup, Help };
+enum class Command { Rewrite, Compose, Status, Setup, Records, Help };
 
 // One note given as "PASSAGE=MEANING"; an empty passage means the whole text.
 struct NoteOption
@@ -37,6 +38,7 @@ struct Options
     bool json = false;
     bool stream = true;
     std::optional<int> timeoutSeconds;
+    std::optional<QDate> since; // records: the first day (UTC) counted
 };
 
 // Throws UsageError.

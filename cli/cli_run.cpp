@@ -1,4 +1,5 @@
 #include "cli_run.h"
+#include "records_summary.h"
 #include "cli_setup.h"
 #include "streamed_text.h"
 #include "terminal_text.h"
@@ -21,6 +22,7 @@
 #include "pipeline/output_cleanup.h"
 #include "pipeline/output_target.h"
 #include "pipeline/rating_report.h"
+#include "pipeline/request_store.h"
 #include "pipeline/target_conversion.h"
 #include "pipeline/workspace_controller.h"
 
@@ -111,6 +113,8 @@ struct Session
     core::AppConfig config;
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     pipeline::NullEventSink sink;
+    // Before the workspace, which hands it the run's record when `record` is on.
+    std::unique_ptr<pipeline::RequestStore> records;
     // The workspace saves its choices as it goes; here they land in a folder thrown away at the
     // end, so a run from the terminal never changes what the window restores.
     QTemporaryDir scratch;
@@ -345,8 +349,8 @@ QCoro::Task<int> runSession(Session *session)
     try {
         folder = core::DataFolder::open();
         settingsPath = folder->configPath();
-        // With the key shared in the data folder, the servers the window or another run started
-        // are ours to use (and to leave running).
+        // With one key shared in the data folder, the servers the window or another run started
+        // are ours to use (and to leave running), and ours are theirs.
         engines::shareServerKey(*folder);
         settingsPath = folder->preferencesPath();
         preferences = core::AppPreferences(readPreferences(*folder));
@@ -419,6 +423,10 @@ QCoro::Task<int> runSession(Session *session)
         core::DataFolder::openAt(session->scratch.path()), preferences,
         engines::engineFactory(*session->supervisor, session->config), session->sink);
     WorkspaceController &workspace = *session->workspace;
+    session->records = std::make_unique<pipeline::RequestStore>(
+        pipeline::recordsFolder(session->config.dataRepo, folder->root()),
+        core::AppLog::openLog(folder->logsPath()));
+    workspace.setRequestStore(session->records.get());
 
     if (options.command == Command::Compose)
         workspace.setTask(pipeline::WritingTask::Compose);
@@ -538,6 +546,7 @@ QCoro::Task<int> runSession(Session *session)
     // started stop (a server found running is not ours and stays).
     workspace.finish(QStringLiteral("close"));
     co_await session->supervisor->stopAll();
+    co_await session->records->drain();
 
     if (session->interrupted)
         co_return kExitInterrupted;
@@ -571,6 +580,36 @@ static QCoro::Task<int> runSetupCommand()
     co_return status;
 }
 
+static QCoro::Task<int> runRecordsCommand(Options options)
+{
+    std::optional<core::DataFolder> folder;
+    std::optional<RecordsSummary> summary;
+    std::exception_ptr failure;
+    try {
+        folder = core::DataFolder::open();
+        const core::AppConfig config = co_await core::loadConfig(*folder);
+        summary = summarizeRecords(pipeline::recordsFolder(config.dataRepo, folder->root()),
+            options.since);
+        if (!config.record && summary->requests == 0 && summary->damagedLines == 0)
+            writeErr(QStringLiteral("Request records are kept only when %1 has \"record\": true.")
+                         .arg(folder->configPath()));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        writeErr(core::errorText(failure));
+        co_return kExitSetup;
+    }
+    // A terminal gets the table; a pipe or a file gets what a program reads.
+    if (options.json || !isTerminal(stdout)) {
+        writeOut(QString::fromUtf8(core::encodeJsonFile(recordsJson(*summary))) + QLatin1Char('\n'));
+    } else {
+        safeOut = true;
+        writeOut(recordsTable(*summary));
+    }
+    co_return kExitSuccess;
+}
+
 QString checkInput(const Options &options, const QString &input)
 {
     if (options.command == Command::Rewrite && input.trimmed().isEmpty())
@@ -594,6 +633,10 @@ QCoro::Task<int> runCommand(Options options, QString input)
     }
     safeOut = !options.json && isTerminal(stdout);
     safeErr = isTerminal(stderr);
+    if (options.command == Command::Records) {
+        const int status = co_await runRecordsCommand(std::move(options));
+        co_return status;
+    }
     auto session = std::make_unique<Session>();
     session->options = std::move(options);
     session->input = std::move(input);

@@ -52,7 +52,8 @@ int main(int argc, char *argv[])
     }
 
     QString input;
-    if (options.command != cli::Command::Status && options.command != cli::Command::Setup) {
+    if (options.command != cli::Command::Status && options.command != cli::Command::Setup
+        && options.command != cli::Command::Records) {
         if (options.text) {
             input = *options.text;
         } else {

@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth hyperfine dbus-daemon at-spi2-core openbox
+    # the package and its checks (dpkg-shlibdeps comes with build-essential)
+    lintian desktop-file-utils appstream x11-utils
     # anchors of the download and hashing benchmarks
     curl openssl
     # fuzz targets (libFuzzer comes with clang's runtime libraries)

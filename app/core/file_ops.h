@@ -21,6 +21,12 @@ bool replaceFile(const QString &from, const QString &to, QString *error);
 bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents, bool *missing,
                      QString *error);
 
+// Appends `line` (ending in a line feed) to the file in a single write and pushes it to the disk;
+// a missing file is created readable by the owner alone. When the file's last byte is not a line
+// feed (a line cut short by a crash), a line feed goes first, so the new line never continues a
+// broken one. Only a regular file is appended to.
+bool appendLine(const QString &path, const QByteArray &line, QString *error);
+
 } // namespace velkarion::core
 
 namespace velkarion::core {

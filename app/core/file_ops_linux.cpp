@@ -108,6 +108,46 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents,
     return ok;
 }
 
+bool appendLine(const QString &path, const QByteArray &line, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: a FIFO planted at the path fails the check below instead of stalling here.
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        *error = systemError();
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0;
+    if (!ok)
+        *error = systemError();
+    else if (!S_ISREG(info.st_mode))
+        ok = false, *error = QStringLiteral("it is not a regular file");
+    QByteArray bytes = line;
+    if (ok && info.st_size > 0) {
+        char last = 0;
+        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+            bytes.prepend('\n');
+    }
+    // One write() in every ordinary case; a short one (a full disk) is continued, and what is left
+    // after a failure is a broken last line, which the next append steps over.
+    qint64 done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            ok = false, *error = wrote < 0 ? systemError() : QStringLiteral("nothing was written");
+        else
+            done += wrote;
+    }
+    if (ok && ::fsync(fd) != 0)
+        ok = false, *error = systemError();
+    ::close(fd);
+    return ok;
+}
+
 } // namespace velkarion::core
 
 namespace velkarion::core {

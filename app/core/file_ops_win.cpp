@@ -81,6 +81,41 @@ bool readRegularFile(const QString &path, qint64 maxBytes, QByteArray *contents,
     return true;
 }
 
+bool appendLine(const QString &path, const QByteArray &line, QString *error)
+{
+    const auto *name = reinterpret_cast<const wchar_t *>(path.utf16());
+    // Append-only access: every write lands at the end of the file, as O_APPEND does.
+    const HANDLE file = ::CreateFileW(name, FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        *error = lastError();
+        return false;
+    }
+    bool ok = ::GetFileType(file) == FILE_TYPE_DISK;
+    if (!ok)
+        *error = QStringLiteral("it is not a regular file");
+    QByteArray bytes = line;
+    LARGE_INTEGER size {};
+    if (ok && ::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+        OVERLAPPED at {};
+        at.Offset = DWORD((size.QuadPart - 1) & 0xFFFFFFFF);
+        at.OffsetHigh = DWORD((size.QuadPart - 1) >> 32);
+        char last = 0;
+        DWORD got = 0;
+        if (::ReadFile(file, &last, 1, &got, &at) && got == 1 && last != '\n')
+            bytes.prepend('\n');
+    }
+    DWORD wrote = 0;
+    if (ok && (!::WriteFile(file, bytes.constData(), DWORD(bytes.size()), &wrote, nullptr)
+               || wrote != DWORD(bytes.size())))
+        ok = false, *error = lastError();
+    if (ok && !::FlushFileBuffers(file))
+        ok = false, *error = lastError();
+    ::CloseHandle(file);
+    return ok;
+}
+
 } // namespace velkarion::core
 
 namespace velkarion::core {

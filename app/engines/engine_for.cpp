@@ -37,6 +37,7 @@ QCoro::Task<GenerationResult> runLane(ServerSupervisor *supervisor, const core::
         co_return failed();
     const std::unique_ptr<Engine> engine = clientFor(supervisor->effectiveLane(lane), *config, serverKey());
     GenerationResult result = co_await engine->complete(std::move(prompt), std::move(token), std::move(onText));
+    supervisor->endUse(lane, use);
     co_return result;
 }
 

@@ -22,7 +22,12 @@ struct EngineTimings
     ms exitHandling{5'000};
     // how long a stop waits for other processes' requests to a shared server to finish
     ms guestWait{60'000};
+    // how long a process that found another's server ready keeps its place before it sends a
+    // request; a process that sends none lets the owner stop without waiting for it
+    ms guestIdle{3'000};
     ms readyWait{740'000};
+    // one answer of the platform's system model
+    ms systemModel{120'000};
 };
 
 // The process-wide timings; only tests change them.

@@ -30,8 +30,12 @@ bool FileLock::tryLock(Mode mode)
             return false;
         m_handle = fd;
     }
-    if (::flock(int(m_handle), (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
+    if (::flock(int(m_handle), (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+        // A change of mode that fails may have dropped the lock held before.
+        if (m_locked)
+            unlock();
         return false;
+    }
     m_locked = true;
     m_mode = mode;
     return true;

@@ -187,7 +187,13 @@ void logLaneFailures(ServerSupervisor &supervisor, core::AppLog log)
                      [log, last](const QString &tag, const QString &text) {
                          const QString before = last->value(tag);
                          last->insert(tag, text);
-                         if (text == before || !LaneStatus::fromText(text).failed())
+                         if (text == before)
+                             return;
+                         if (ServerSupervisor::isReadyStatus(text)) {
+                             log.write(QStringLiteral("server"), tag + QStringLiteral(": ") + text);
+                             return;
+                         }
+                         if (!LaneStatus::fromText(text).failed())
                              return;
                          log.write(QStringLiteral("server"), tag + QStringLiteral(": ") + text);
                          qCInfo(lcEngines) << "lane" << tag << "failed:" << text;

@@ -64,7 +64,8 @@ QString failureMessage(const GenerationResult &result);
 
 class ServerSupervisor;
 // Writes every start failure and server crash of the supervisor's lanes to `log` (event
-// "server", detail "<tag>: <status>"), so that a user's report can say what happened.
+// "server", detail "<tag>: <status>"), so that a user's report can say what happened; also when
+// a lane becomes ready to serve ("ready" for its own server, "external" for one already running).
 void logLaneFailures(ServerSupervisor &supervisor, core::AppLog log);
 
 } // namespace velkarion::engines

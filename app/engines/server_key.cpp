@@ -1,12 +1,14 @@
 #include "engines/server_key.h"
 
-#include "core/app_log.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "engines/file_lock.h"
 #include "engines/private_file.h"
 
-#include <QCoreApplication>
-#include <QFile>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <memory>
 
 #include <openssl/rand.h>
 
@@ -15,6 +17,7 @@ namespace velkarion::engines {
 namespace {
 
 constexpr qsizetype kKeyLength = 64;
+constexpr qint64 kLockPatienceMs = 2000;
 
 QString makeServerKey()
 {
@@ -69,48 +72,59 @@ void writeServerKeyFile(const QString &path, const QString &key)
     core::DataFolder::writeFileNow(path, key.toLatin1() + '\n', core::DataFolder::FileAccess::OwnerOnly);
 }
 
-void publishServerKey(const core::DataFolder &folder, const core::AppLog &log)
+std::optional<QString> joinSharedKey(FileLock &lock, const QString &keyPath, const QString &fresh)
 {
-    try {
-        writeServerKeyFile(folder.path(QString::fromLatin1(kServerKeyFile)), serverKey());
-    } catch (const std::exception &error) {
-        log.write(QStringLiteral("server key"), core::errorText(error));
+    // The lock is only ever held exclusively for the moment of a write, so a short wait suffices.
+    QElapsedTimer waiting;
+    waiting.start();
+    for (;;) {
+        if (lock.tryLock(FileLock::Mode::Exclusive)) {
+            // No process uses the file's key: a key left by an earlier run is not reused.
+            try {
+                writeServerKeyFile(keyPath, fresh);
+            } catch (...) {
+                lock.unlock();
+                throw;
+            }
+        }
+        if (lock.tryLock(FileLock::Mode::Shared))
+            break;
+        if (waiting.elapsed() > kLockPatienceMs) {
+            lock.unlock();
+            return std::nullopt;
+        }
+        QThread::msleep(5);
     }
-}
-
-bool adoptServerKey(const core::DataFolder &folder)
-{
-    const std::optional<QString> key = readServerKeyFile(folder.path(QString::fromLatin1(kServerKeyFile)));
+    std::optional<QString> key = readServerKeyFile(keyPath);
     if (!key)
-        return false;
-    QString &current = processKey();
-    // Servers may already run with the key handed out; switching now would disown them.
-    if (!current.isEmpty() && current != *key)
-        throw core::StateError(QStringLiteral("The server key is already in use"));
-    current = *key;
-    return true;
+        lock.unlock();
+    return key;
 }
 
-bool shareServerKey(const core::DataFolder &folder)
+bool shareServerKey(const core::DataFolder &folder, QString *error)
 {
-    if (adoptServerKey(folder))
-        return true;
-    const QString path = folder.path(QString::fromLatin1(kServerKeyFile));
-    const QString mine = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+    static std::unique_ptr<FileLock> held;
+    QString &current = processKey();
+    auto lock = std::make_unique<FileLock>(folder.path(QString::fromLatin1(kServerKeyLockFile)));
+    std::optional<QString> key;
     try {
-        writeServerKeyFile(mine, serverKey());
-    } catch (const std::exception &) {
+        // A key already handed to servers can only be shared by writing it, not by adopting another.
+        const QString fresh = current.isEmpty() ? makeServerKey() : current;
+        key = joinSharedKey(*lock, folder.path(QString::fromLatin1(kServerKeyFile)), fresh);
+    } catch (const std::exception &failure) {
+        if (error)
+            *error = core::errorText(failure);
         return false;
     }
-    // A rename that never replaces: of processes starting together, the first one's key wins.
-    if (QFile::rename(mine, path))
-        return true;
-    QFile::remove(mine);
-    // Nothing has used our own key yet, so it can still give way to the winner's.
-    const std::optional<QString> key = readServerKeyFile(path);
-    if (key)
-        processKey() = *key;
-    return key.has_value();
+    if (!key || (!current.isEmpty() && *key != current)) {
+        if (error)
+            *error = key ? QStringLiteral("This process's servers already use a key of their own")
+                         : QStringLiteral("The shared key file is missing, busy or not private to this user");
+        return false;
+    }
+    current = *key;
+    held = std::move(lock);
+    return true;
 }
 
 } // namespace velkarion::engines

@@ -5,34 +5,37 @@
 #include <optional>
 
 namespace velkarion::core {
-class AppLog;
 class DataFolder;
 } // namespace velkarion::core
 
 namespace velkarion::engines {
 
-// The file in the data folder through which the window shares its key with the user's other
-// processes, such as velkarion-cli: the key and a line break, readable by the owner alone.
+class FileLock;
+
+// The file in the data folder through which its processes (the window, velkarion-cli) share
+// one key: the key and a line break, readable by the owner alone. Beside it, the lock that every
+// process using that key holds shared for as long as it runs.
 inline constexpr char kServerKeyFile[] = "server.key";
+inline constexpr char kServerKeyLockFile[] = "server.key.lock";
 
 // The key of this process's local servers: 64 lower-case hex digits, given to them in
 // LLAMA_API_KEY and used to recognise them. Made at random on first use unless a shared key was
 // adopted before. Asked for on the UI thread.
 const QString &serverKey();
 
-// Writes this run's key to the data folder so that the user's other processes can use this run's
-// servers. A failure goes to `log` (without the key) and leaves the servers this run's own.
-void publishServerKey(const core::DataFolder &folder, const core::AppLog &log);
+// Makes this process's key the data folder's shared one, so that the servers any of its
+// processes start are the others' to use. The first process finds no other using the key and
+// writes a fresh one (replacing whatever an earlier run left); the processes that come while it
+// runs adopt that key. True when the key is shared; otherwise this process keeps a key of its
+// own, `error` says why (never with the key), and its servers are its own alone. Call before
+// anything asks for serverKey().
+bool shareServerKey(const core::DataFolder &folder, QString *error = nullptr);
 
-// Makes the key the window published this process's key, when the file is well-formed, a regular
-// file of the current user and private to them; true when it did. Otherwise the process keeps a
-// key of its own. Call before anything asks for serverKey().
-bool adoptServerKey(const core::DataFolder &folder);
-
-// adoptServerKey(), or, when there is no key to adopt, publishes this process's key for the
-// processes that come after it, unless another process published one first, which is then
-// adopted. Never replaces a key file. True when the key is shared with the data folder.
-bool shareServerKey(const core::DataFolder &folder);
+// The step above for one key file and its lock: writes `fresh` when no other holder of the lock
+// uses the file's key, then holds the lock shared and returns the file's key, which no one can
+// change while the lock is held. nullopt (lock released) when the file cannot be trusted or the
+// lock cannot be had within a moment. Throws IoError when writing the key fails.
+std::optional<QString> joinSharedKey(FileLock &lock, const QString &keyPath, const QString &fresh);
 
 // The key in a key file that passes the checks above.
 std::optional<QString> readServerKeyFile(const QString &path);

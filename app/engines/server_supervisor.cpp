@@ -8,6 +8,7 @@
 #include "engines/child_process.h"
 #include "engines/engine_timings.h"
 #include "engines/http_get.h"
+#include "engines/private_file.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -18,6 +19,7 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -92,10 +94,11 @@ struct ServerSupervisor::Server
 };
 
 // Locks shared by the processes of one data folder, per lane. `owner` is held by the process
-// that starts the lane's server, for as long as that server runs. The other processes hold
-// `waiting` shared while they wait for that server to be ready, and `users` shared while they use
-// it. Before it stops a ready server, its owner takes both exclusively: it lets the processes
-// that waited for it come in and finish.
+// that starts the lane's server, for as long as that server runs; the file holds the server's
+// port. The other processes hold `waiting` shared while they wait for that server to be ready,
+// and `users` shared from the moment they find it ready until they have nothing more to send.
+// Before it stops a ready server, its owner takes both exclusively: it lets the processes that
+// waited for it come in and finish.
 struct ServerSupervisor::LaneLocks
 {
     std::unique_ptr<FileLock> owner;
@@ -338,9 +341,11 @@ QCoro::Task<ServerSupervisor::OtherStarter> ServerSupervisor::waitForOtherStarte
     // Best effort: without it the owner may stop its server before we come to use it, and we
     // then start our own.
     locks.waiting->tryLock(FileLock::Mode::Shared);
-    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(lane.engine.port);
-    const QString props = base + QStringLiteral("/props");
     for (;;) {
+        // The owner may have moved the server off a port someone else took.
+        const int port = sharedPort(lane);
+        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const QString props = base + QStringLiteral("/props");
         const bool healthy = co_await checkHealth(base);
         if (generation != m_generation)
             break;
@@ -352,6 +357,7 @@ QCoro::Task<ServerSupervisor::OtherStarter> ServerSupervisor::waitForOtherStarte
             // A server whose owner is stopping it refuses new users.
             if (compatible && locks.users->tryLock(FileLock::Mode::Shared)) {
                 locks.waiting->unlock();
+                becomeGuest(lane, port);
                 co_return OtherStarter::Served;
             }
         }
@@ -369,16 +375,70 @@ QCoro::Task<ServerSupervisor::OtherStarter> ServerSupervisor::waitForOtherStarte
     co_return OtherStarter::Stale;
 }
 
+void ServerSupervisor::becomeGuest(const core::Lane &lane, int port)
+{
+    const QString tag = lane.modelTag;
+    m_guests.insert(tag);
+    if (port != lane.engine.port)
+        m_portOverride.insert(tag, port);
+    else
+        m_portOverride.remove(tag);
+    // A process that sends nothing soon, such as a window left open, must not keep the owner
+    // from stopping its server; its next request finds the server again or starts its own.
+    QTimer::singleShot(engineTimings().guestIdle, this, [this, tag] { releaseIdleGuest(tag); });
+}
+
+void ServerSupervisor::releaseIdleGuest(const QString &tag)
+{
+    if (!m_guests.contains(tag) || m_guestUses.value(tag) > 0)
+        return;
+    if (const auto locks = m_locks.value(tag))
+        locks->users->unlock();
+}
+
+void ServerSupervisor::publishPort(const core::Lane &lane, int port)
+{
+    // Best effort: a process that cannot read it probes the configured port.
+    QFile note(locksFor(lane).owner->path());
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        note.write(QByteArray::number(port) + '\n');
+}
+
+int ServerSupervisor::sharedPort(const core::Lane &lane)
+{
+    const std::optional<QByteArray> note = readPrivateFile(locksFor(lane).owner->path(), 16);
+    bool ok = false;
+    const int port = note ? note->trimmed().toInt(&ok) : 0;
+    return ok && port > 0 && port <= 65535 ? port : lane.engine.port;
+}
+
 ServerSupervisor::LaneUse ServerSupervisor::useLane(const core::Lane &lane)
 {
     LaneUse use;
-    if (!m_guests.contains(lane.modelTag))
+    const QString tag = lane.modelTag;
+    if (!m_guests.contains(tag))
         return use;
     // A free start lock means the process that started the server has ended, and the server
-    // with it (or it stopped the server after waiting for us in vain).
-    FileLock owner(locksFor(lane).owner->path());
-    use.serverGone = owner.tryLock(FileLock::Mode::Exclusive);
+    // with it (or it stopped the server after waiting for us in vain); a users lock we cannot
+    // have means its owner is stopping it.
+    LaneLocks &locks = locksFor(lane);
+    FileLock owner(locks.owner->path());
+    if (owner.tryLock(FileLock::Mode::Exclusive) || !locks.users->tryLock(FileLock::Mode::Shared)) {
+        use.serverGone = true;
+        return use;
+    }
+    use.guest = true;
+    m_guestUses[tag] += 1;
     return use;
+}
+
+void ServerSupervisor::endUse(const core::Lane &lane, const LaneUse &use)
+{
+    if (!use.guest)
+        return;
+    const QString tag = lane.modelTag;
+    if (m_guestUses.value(tag) > 0 && --m_guestUses[tag] == 0)
+        releaseIdleGuest(tag);
 }
 
 void ServerSupervisor::restartLane(const core::Lane &lane)
@@ -421,8 +481,6 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
             if (other == OtherStarter::Stale)
                 co_return;
             if (other == OtherStarter::Served) {
-                m_guests.insert(tag);
-                m_portOverride.remove(tag);
                 setStatus(tag, QString::fromLatin1(status::kExternal));
                 co_return;
             }
@@ -479,6 +537,7 @@ QCoro::Task<void> ServerSupervisor::attemptLocal(core::Lane lane, int generation
                 QStringLiteral("--no-webui"),
                 QStringLiteral("--cache-ram"), QStringLiteral("256"),
             };
+            publishPort(lane, port);
             server = std::make_shared<Server>();
             server->tag = tag;
             server->process.reset(new QProcess);

@@ -96,11 +96,14 @@ public:
     // use it, and its owner lets them finish before it stops the server. `serverGone` says the
     // server another process started has ended; restartLane() then makes the lane this
     // process's own.
+    // A request to another process's server holds its place from useLane() until endUse().
     struct LaneUse
     {
         bool serverGone = false;
+        bool guest = false;
     };
     LaneUse useLane(const core::Lane &lane);
+    void endUse(const core::Lane &lane, const LaneUse &use);
     void restartLane(const core::Lane &lane);
     // True while the lane is served by another process's server.
     bool isGuest(const QString &tag) const { return m_guests.contains(tag); }
@@ -122,6 +125,10 @@ private:
     struct LaneLocks;
     LaneLocks &locksFor(const core::Lane &lane);
     void releaseLaneIfIdle(const QString &tag);
+    void becomeGuest(const core::Lane &lane, int port);
+    void releaseIdleGuest(const QString &tag);
+    void publishPort(const core::Lane &lane, int port);
+    int sharedPort(const core::Lane &lane);
     QCoro::Task<void> attemptOther(core::Lane lane, int generation);
     QCoro::Task<void> terminate(QProcess *process);
     void onServerExit(const std::shared_ptr<Server> &server, int exitCode);
@@ -141,6 +148,7 @@ private:
     QHash<QString, int> m_restarts;
     QHash<QString, std::shared_ptr<LaneLocks>> m_locks;
     QSet<QString> m_guests;
+    QHash<QString, int> m_guestUses; // requests in flight to another process's server
 };
 
 } // namespace velkarion::engines

@@ -4,8 +4,15 @@
 
 namespace velkarion::engines {
 
-// The platform's built-in language model. No platform we ship on offers one to us, so the engine
-// reports itself unavailable and every completion fails with that reason.
+// The texts of the system model's own failures.
+inline constexpr char kSystemModelTimedOut[] = "system model timed out";
+inline constexpr char kSystemModelError[] = "system model error";
+inline constexpr char kEmptyResponse[] = "empty response";
+inline constexpr char kNoSystemModelBridge[] = "no system model bridge on this platform";
+
+// The platform's own language model, reached through the installed SystemModelChannel. One
+// completion at a time per engine object, any number of engines at once: each completion has its
+// own request id on the shared event stream. Lives on the UI thread; never throws.
 class SystemModelEngine final : public Engine
 {
 public:
@@ -14,9 +21,15 @@ public:
     {
     }
 
-    QCoro::Task<GenerationResult> complete(ChatPrompt prompt, CancelToken token,
-                                           TextCallback onText) override;
+    // One streamed answer, limited by EngineTimings::systemModel (120 s) from the `respond` call.
+    QCoro::Task<GenerationResult> complete(
+        ChatPrompt prompt, CancelToken token, TextCallback onText) override;
+    // Unavailable with reason `not_supported` when the platform has no handler or gives no
+    // answer; a channel error becomes its code as the reason and its message as the detail.
     QCoro::Task<EngineAvailability> checkAvailability() override;
+
+    // 8 random bytes as 16 lower-case hexadecimal digits.
+    static QString makeRequestId();
 
 private:
     qint64 m_maxTokens = 0;

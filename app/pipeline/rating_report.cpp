@@ -5,8 +5,6 @@ namespace velkarion::pipeline {
 using core::Json;
 using core::toStd;
 
-namespace {
-
 // A pinned prompt version names a rewrite prompt; compose prompts always report what they ran.
 QString reportedPromptVersion(const RatedLane &rated, const QString &recordedInput)
 {
@@ -14,8 +12,6 @@ QString reportedPromptVersion(const RatedLane &rated, const QString &recordedInp
         return *rated.lane.promptVersion;
     return recordedPromptVersion(rated.bundle, recordedInput);
 }
-
-} // namespace
 
 std::optional<Json> ratingPayload(const EndedRequest &request, const QStringList &excludedApps)
 {

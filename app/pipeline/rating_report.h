@@ -25,6 +25,10 @@ struct RatedLane
     QString rating = QString::fromLatin1(kRatingNone);
 };
 
+// The prompt version a lane's rating is reported (and its record kept) under. `recordedInput` is
+// the record's `input`.
+QString reportedPromptVersion(const RatedLane &rated, const QString &recordedInput);
+
 // What an ended request leaves for the ratings report. `lanes` are in display order;
 // `recordedInput` is the record's `input`.
 struct EndedRequest

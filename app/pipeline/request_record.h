@@ -17,7 +17,8 @@
 namespace velkarion::pipeline {
 
 // What one request asked and where its input came from, as a JSON object whose members are in
-// their documented order. It lives in memory with its request and is never written to a file.
+// their documented order. It lives with its request; with `record` on, the finished request's
+// record is kept on disk (request_store.h).
 using RequestRecord = core::Json;
 
 // SHA-256 of the bytes as 64 lower-case hexadecimal digits; a text is hashed as UTF-8.

@@ -486,6 +486,8 @@ void WorkspaceController::finish(const QString &reason, bool notifyListeners)
     }
     if (anyRunning && notifyListeners)
         notify(true);
+    if (ended)
+        keepRecord(*ended);
 
     if (ended) {
         EndedRequest report;
@@ -498,6 +500,26 @@ void WorkspaceController::finish(const QString &reason, bool notifyListeners)
         report.doNotLog = m_doNotLog;
         reportRatings(m_sink, ended->requestId, report, m_config.excludedApps);
     }
+}
+
+// The record as the request ended: its lanes' final texts, outcomes and ratings.
+void WorkspaceController::keepRecord(const RewriteRequest &ended)
+{
+    if (!m_records
+        || !mayKeepRecord(m_config.record, m_doNotLog, ended.capture.sourceApp,
+            m_config.excludedApps))
+        return;
+    const QString input = QString::fromStdString(ended.record.value("input", std::string()));
+    QList<KeptLane> lanes;
+    for (const LaneResult &lane : std::as_const(m_lanes)) {
+        if (lane.requestId != ended.requestId)
+            continue;
+        const RatedLane rated { lane.lane, lane.bundle, lane.rating };
+        lanes.append({ lane.laneId, lane.lane.modelTag, reportedPromptVersion(rated, input),
+            lane.shownText, lane.result.finishReason, lane.result.error, lane.result.totalMs,
+            lane.rating });
+    }
+    m_records->keep(finishedRecord(ended.record, lanes, ended.appliedLane));
 }
 
 void WorkspaceController::cancel()
@@ -784,6 +806,12 @@ void WorkspaceController::setShownText(const QString &laneId, const QString &tex
     lane->shownText = text;
     Q_EMIT laneChanged(laneId);
     notify(false);
+}
+
+void WorkspaceController::setAppliedLane(const QString &laneId)
+{
+    if (m_request && laneResult(laneId) && laneResult(laneId)->requestId == m_request->requestId)
+        m_request->appliedLane = laneId;
 }
 
 // ---- writing tools ----

@@ -12,6 +12,7 @@
 #include "pipeline/prompt_builder.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/request_record.h"
+#include "pipeline/request_store.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -78,6 +79,7 @@ struct RewriteRequest
     int generation = 0;
     engines::CancelToken cancelToken;
     QElapsedTimer stopwatch;
+    QString appliedLane; // the lane last copied or pasted
 };
 
 // What applying the writing tools replaced, so that the user can go back to it and forth again.
@@ -153,6 +155,11 @@ public:
     // The user's edit of a finished lane's text; ignored for a lane that is running, failed or
     // was refused.
     void setShownText(const QString &laneId, const QString &text);
+    // A lane of the current request was copied or pasted; its record names it.
+    void setAppliedLane(const QString &laneId);
+    // Where ended requests' records go when `record` is on; none keeps nothing. The store must
+    // outlive the controller.
+    void setRequestStore(RequestStore *store) { m_records = store; }
 
     // Writing tools.
     void openWritingTools();
@@ -232,6 +239,7 @@ private:
         const engines::GenerationResult &result);
     LaneResult *findLane(const QString &laneId);
     void resetAuthorInput();
+    void keepRecord(const RewriteRequest &ended);
     void addToHistory(const QString &text);
     void savePreferences();
     void saveFailed(const QString &error);
@@ -246,6 +254,7 @@ private:
     core::AppPreferences m_preferences;
     engines::LaneEngineFactory m_engineFor;
     EventSink &m_sink;
+    RequestStore *m_records = nullptr;
     WorkspaceTimings m_timings;
     std::function<QCoro::Task<void>()> m_showWindow;
     std::mt19937 m_random;

@@ -3,6 +3,7 @@
 #include "provisioning/download_timings.h"
 #include "provisioning/errors.h"
 #include "provisioning/file_access.h"
+#include "provisioning/http_fetch.h"
 #include "provisioning/sha256_file.h"
 #include "provisioning/wake.h"
 
@@ -13,11 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,16 +23,10 @@ namespace velkarion::provisioning {
 
 namespace {
 
-// What the network may hold for us before it waits for the disk; keeps memory flat.
-constexpr qint64 kReadBufferBytes = 2 * 1024 * 1024;
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
+// What the socket may hold for us before it waits for the disk; keeps memory flat.
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+// Redirects followed before an attempt gives up.
+constexpr int kMaxRedirects = 50;
 
 qint64 lengthOf(const QString &path)
 {
@@ -73,8 +63,8 @@ void ModelDownloader::cancel()
     m_cancelled = true;
     m_cancelFlag->store(true);
     Q_EMIT cancelSignal();
-    if (m_activeReply)
-        m_activeReply->abort();
+    if (m_activeFetch)
+        m_activeFetch->abort();
 }
 
 void ModelDownloader::throwIfCancelled() const
@@ -89,6 +79,8 @@ QCoro::Task<void> ModelDownloader::waitBeforeRetry(int n)
     const int exponent = std::clamp(n, 0, 3);
     QTimer timer;
     timer.setSingleShot(true);
+    // A coarse timer may fire a little early; a back-off is never shorter than promised.
+    timer.setTimerType(Qt::PreciseTimer);
     Wake wake;
     connect(&timer, &QTimer::timeout, &wake, &Wake::notify);
     connect(this, &ModelDownloader::cancelSignal, &wake, &Wake::notify);
@@ -209,89 +201,86 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
                                               qint64 offset, ProgressFunction progress)
 {
     const DownloadTimings timings = downloadTimings();
-    const QUrl url(entry.url);
-    QNetworkAccessManager manager;
-    if (isLoopbackHost(url.host()))
-        manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
     // Byte ranges count stored bytes: no transparent decompression.
-    request.setRawHeader("Accept-Encoding", "identity");
+    QList<HttpFetch::Header> headers{{"Accept-Encoding", "identity"}};
     if (offset > 0)
-        request.setRawHeader("Range", "bytes=" + QByteArray::number(offset) + '-');
-
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    reply->setReadBufferSize(kReadBufferBytes);
-    m_activeReply = reply.get();
+        headers.append({"Range", "bytes=" + QByteArray::number(offset) + '-'});
 
     Wake wake;
-    QString timeoutText;
+    std::unique_ptr<HttpFetch> fetch;
     QTimer headerTimer;
     QTimer idleTimer;
     headerTimer.setSingleShot(true);
     idleTimer.setSingleShot(true);
-    const auto expire = [&](const QString &text) {
-        if (timeoutText.isEmpty())
-            timeoutText = text;
-        reply->abort();
-    };
     connect(&headerTimer, &QTimer::timeout, &wake, [&] {
-        expire(QStringLiteral("No response from the download server"));
+        if (fetch)
+            fetch->abort(QStringLiteral("No response from the download server"));
     });
+    // Restarting a timer for every piece that arrives costs more than a look at a clock.
+    QElapsedTimer sinceActivity;
+    sinceActivity.start();
     connect(&idleTimer, &QTimer::timeout, &wake, [&] {
-        expire(QStringLiteral("The download connection timed out"));
+        const qint64 left = timings.connect.count() - sinceActivity.elapsed();
+        if (left > 0)
+            idleTimer.start(int(left));
+        else if (fetch)
+            fetch->abort(QStringLiteral("The download connection timed out"));
     });
-    const auto activity = [&idleTimer, &wake, interval = timings.connect] {
-        idleTimer.start(interval);
+    const auto activity = [&sinceActivity, &wake] {
+        sinceActivity.restart();
         wake.notify();
     };
-    connect(reply.get(), &QNetworkReply::readyRead, &wake, activity);
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &wake, activity);
-    connect(reply.get(), &QNetworkReply::finished, &wake, &Wake::notify);
+    // One limit for the answer, however many redirects lead to it.
     headerTimer.start(timings.headers);
-    idleTimer.start(timings.connect);
 
     std::unique_ptr<PartialFileWriter> writer;
     std::exception_ptr failure;
     try {
-        const auto finalStatus = [&reply]() -> std::optional<int> {
-            const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            if (!code.isValid() || isRedirect(code.toInt()))
-                return std::nullopt;
-            return code.toInt();
-        };
-        while (!finalStatus() && !reply->isFinished())
-            co_await wake.wait();
+        QUrl url(entry.url);
+        for (int redirects = 0;; ++redirects) {
+            m_activeFetch = nullptr;
+            fetch.reset();
+            fetch = std::make_unique<HttpFetch>(url, headers, kReadBufferBytes);
+            m_activeFetch = fetch.get();
+            connect(fetch.get(), &HttpFetch::activity, &wake, activity);
+            sinceActivity.restart();
+            idleTimer.start(timings.connect);
+            while (!fetch->status() && !fetch->isFinished())
+                co_await wake.wait();
+            if (m_cancelled)
+                throw DownloadCancelled();
+            if (!fetch->status())
+                throw DownloadError(fetch->error().value_or(QString()));
+            const QList<QByteArray> location = fetch->headerValues("location");
+            if (!isRedirect(*fetch->status()) || location.isEmpty())
+                break;
+            if (redirects >= kMaxRedirects)
+                throw DownloadError(QStringLiteral("Too many redirects"));
+            const QUrl next = url.resolved(QUrl::fromEncoded(location.front()));
+            // Never from https to plain http, nor to any other scheme.
+            const bool allowed = next.scheme() == QLatin1String("https")
+                                 || (next.scheme() == QLatin1String("http")
+                                     && url.scheme() == QLatin1String("http"));
+            if (!allowed || next.host().isEmpty())
+                throw DownloadError(QStringLiteral("Insecure redirect"));
+            url = next;
+        }
         headerTimer.stop();
-        if (m_cancelled)
-            throw DownloadCancelled();
-        const std::optional<int> status = finalStatus();
-        if (!status) {
-            throw DownloadError(timeoutText.isEmpty() ? reply->errorString() : timeoutText);
-        } else if (*status == 200) {
-            const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (declared.isValid() && declared.toLongLong() != entry.size)
-                throw DownloadError(QStringLiteral("Unexpected download response (%1 bytes)")
-                                        .arg(declared.toLongLong()));
+        const int status = *fetch->status();
+        if (status == 200) {
+            const std::optional<qint64> declared = fetch->contentLength();
+            if (declared && *declared != entry.size)
+                throw DownloadError(QStringLiteral("Unexpected download response (%1 bytes)").arg(*declared));
             offset = 0;
-        } else if (*status == 206) {
-            int count = 0;
-            QByteArray range;
-            for (const auto &[name, value] : reply->rawHeaderPairs()) {
-                if (name.compare("content-range", Qt::CaseInsensitive) == 0) {
-                    ++count;
-                    range = value;
-                }
-            }
+        } else if (status == 206) {
+            const QList<QByteArray> ranges = fetch->headerValues("content-range");
             const QByteArray start = "bytes " + QByteArray::number(offset) + '-';
             const QByteArray end = '/' + QByteArray::number(entry.size);
-            // Qt folds repeated headers into one value joined by commas.
-            if (count != 1 || range.contains(',') || !range.startsWith(start)
-                || !range.endsWith(end))
+            if (ranges.size() != 1 || ranges.front().contains(',') || !ranges.front().startsWith(start)
+                || !ranges.front().endsWith(end))
                 throw DownloadError(QStringLiteral("Invalid download range"));
         } else {
-            throw DownloadError(QStringLiteral("Download HTTP %1").arg(*status));
+            throw DownloadError(QStringLiteral("Download HTTP %1").arg(status));
         }
 
         writer = std::make_unique<PartialFileWriter>(partial, offset > 0, kWriteBytes);
@@ -302,40 +291,35 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
         for (;;) {
             if (m_cancelled)
                 throw DownloadCancelled();
-            // Small pieces straight to the file: a piece is still in the cache when the kernel
-            // copies it, where a large buffer would make every byte cross memory twice more.
-            const qint64 available = std::min(reply->bytesAvailable(), kWriteBytes);
-            if (available > 0) {
-                char *room = writer->reserve(available);
-                const qint64 got = reply->read(room, available);
-                if (got <= 0) {
-                    co_await wake.wait();
-                    continue;
-                }
-                offset += got;
-                if (offset > entry.size)
-                    throw DownloadError(QStringLiteral("Download exceeds expected size"));
-                writer->commit(got);
-                unflushed += got;
-                if (unflushed >= kFlushBytes) {
-                    writer->flush();
-                    unflushed = 0;
-                }
-                if (progress
-                    && (first || offset == entry.size
-                        || sinceReport.elapsed() >= timings.progressInterval.count())) {
-                    progress(downloading, offset, entry.size);
-                    sinceReport.start();
-                    first = false;
-                }
+            // Small pieces straight from the socket into the file's buffer: a piece is still in
+            // the CPU cache when the kernel copies it to the file.
+            char *room = writer->reserve(kWriteBytes);
+            const qint64 got = fetch->read(room, kWriteBytes);
+            if (got <= 0) {
+                if (fetch->isFinished())
+                    break;
+                co_await wake.wait();
                 continue;
             }
-            if (reply->isFinished())
-                break;
-            co_await wake.wait();
+            if (offset + got > entry.size)
+                throw DownloadError(QStringLiteral("Download exceeds expected size"));
+            offset += got;
+            writer->commit(got);
+            unflushed += got;
+            if (unflushed >= kFlushBytes) {
+                writer->flush();
+                unflushed = 0;
+            }
+            if (progress
+                && (first || offset == entry.size
+                    || sinceReport.elapsed() >= timings.progressInterval.count())) {
+                progress(downloading, offset, entry.size);
+                sinceReport.start();
+                first = false;
+            }
         }
-        if (reply->error() != QNetworkReply::NoError)
-            throw DownloadError(timeoutText.isEmpty() ? reply->errorString() : timeoutText);
+        if (fetch->error())
+            throw DownloadError(*fetch->error());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -348,10 +332,8 @@ QCoro::Task<void> ModelDownloader::runAttempt(ModelCatalogEntry entry, QString p
                 failure = std::current_exception();
         }
     }
-    m_activeReply = nullptr;
-    reply->disconnect();
-    if (!reply->isFinished())
-        reply->abort();
+    m_activeFetch = nullptr;
+    fetch.reset();
     if (m_cancelled)
         throw DownloadCancelled();
     if (failure)

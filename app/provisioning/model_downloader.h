@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-class QNetworkReply;
-
 namespace velkarion::provisioning {
+
+class HttpFetch;
 
 // Progress of a download: (status text, received bytes, total bytes). The status text starts
 // with "Verifying ", "Downloading " or "Retrying " followed by the file name; it is not localized.
@@ -66,8 +66,8 @@ private:
     bool m_cancelled = false;
     // Shared with hashing workers, which stop early once it is set.
     std::shared_ptr<std::atomic<bool>> m_cancelFlag;
-    // The reply of the request in flight, closed by cancel().
-    QNetworkReply *m_activeReply = nullptr;
+    // The request in flight, closed by cancel().
+    HttpFetch *m_activeFetch = nullptr;
 };
 
 } // namespace velkarion::provisioning

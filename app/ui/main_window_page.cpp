@@ -739,6 +739,7 @@ void MainWindowPage::apply(bool pasteBack)
     if (!text)
         return;
     m_appliedLane = lane->laneId;
+    m_controller->setAppliedLane(lane->laneId);
     if (pasteBack && pasteBackEligible()) {
         // The desktop host pastes it once it has proven the source field unchanged.
         Q_EMIT pasteBackRequested(*text);

@@ -137,21 +137,26 @@ void ResultCard::fitText()
         text->setFixedHeight(std::max(height, least));
 }
 
+void ResultCard::appendToField(const QString &more)
+{
+    QTextDocument *document = text->document();
+    showing = true;
+    // Undo would keep a second copy of everything streamed; streaming starts it afresh anyway.
+    document->setUndoRedoEnabled(false);
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(more);
+    document->setUndoRedoEnabled(true);
+    showing = false;
+}
+
 void ResultCard::flushStream()
 {
     if (m_pending.isEmpty())
         return;
     QElapsedTimer spent;
     spent.start();
-    QTextDocument *document = text->document();
-    showing = true;
-    // Undo would keep a second copy of everything streamed; the final text resets it anyway.
-    document->setUndoRedoEnabled(false);
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(m_pending);
-    document->setUndoRedoEnabled(true);
-    showing = false;
+    appendToField(m_pending);
     m_pending.clear();
     // A long last line is laid out whole at each showing; spacing the showings by the time one
     // took keeps the window free for input however long the text gets.
@@ -169,11 +174,17 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
         notice->setText(engines::failureMessage(result));
     notice->setVisible(failed || refused);
     const bool body = !failed && !refused;
-    missing->setVisible(body && !result.missingTerms.isEmpty());
-    missing->setText(tr("Terms not preserved exactly in the result: ")
-        + result.missingTerms.join(QStringLiteral(", ")));
-    strip->setVisible(body && result.truncated);
-    strip->setText(tr("Output was cut off; review before use"));
+    // This runs for every streamed piece: texts are made only when they show, and the read-only
+    // switch (which sends an event each time) only when it changes.
+    const bool termsMissing = body && !result.missingTerms.isEmpty();
+    if (termsMissing)
+        missing->setText(tr("Terms not preserved exactly in the result: ")
+            + result.missingTerms.join(QStringLiteral(", ")));
+    missing->setVisible(termsMissing);
+    const bool cutOff = body && result.truncated;
+    if (cutOff)
+        strip->setText(tr("Output was cut off; review before use"));
+    strip->setVisible(cutOff);
     text->setVisible(body);
     // A streaming lane's text only grows: the new end is appended, and pieces that arrive close
     // together are shown together, so the cost follows what arrived, not how often.
@@ -191,16 +202,24 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
     } else {
         m_flush.stop();
         m_pending.clear();
-        if (text->toPlainText() != shown) {
-            showing = true;
-            text->setPlainText(shown);
-            showing = false;
+        const QString current = text->toPlainText();
+        if (current != shown) {
+            // The end of a stream usually only adds to what is shown; replacing the whole text
+            // would lay out everything again.
+            if (m_received >= 0 && !current.isEmpty() && shown.startsWith(current)) {
+                appendToField(shown.mid(current.size()));
+            } else {
+                showing = true;
+                text->setPlainText(shown);
+                showing = false;
+            }
         }
         m_received = lane.done ? -1 : shown.size();
         if (!shown.isEmpty())
             m_lastReceived = shown.back();
     }
-    text->setReadOnly(!usable);
+    if (text->isReadOnly() == usable)
+        text->setReadOnly(!usable);
     progress->setVisible(!lane.done);
     up->setEnabled(usable && !same);
     down->setEnabled(usable && !same);

@@ -56,6 +56,7 @@ private:
     void fitText();
     // Appends the streamed text received since the last showing.
     void flushStream();
+    void appendToField(const QString &more);
 
     QTimer m_flush;
     QString m_pending;

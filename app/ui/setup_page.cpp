@@ -189,6 +189,12 @@ QCoro::Task<void> SetupPage::loadEstimate()
     refresh();
 }
 
+void SetupPage::setPhraseLanguage(const QString &language)
+{
+    m_phraseLanguage = language;
+    refresh();
+}
+
 void SetupPage::trigger()
 {
     if (m_done)

@@ -59,6 +59,10 @@ public:
     // The running setup run's downloader; null while idle.
     provisioning::ModelDownloader *downloader() const { return m_downloader; }
 
+    // The language of the phrase card's meanings: the operating system's unless set (a
+    // picture of the screen as a desktop in another language shows it).
+    void setPhraseLanguage(const QString &language);
+
     // The button's action: a setup run when idle, a pause while busy.
     void trigger();
     // Where a run's progress lands; also how a tick re-evaluates the speed meter.

@@ -3,8 +3,8 @@
 // Runs alternate between the two, the one that goes first changing every round, so a busy
 // machine slows both alike; each side keeps its best of ROUNDS (default 3). Reports the transfer
 // throughput (until the last byte is written; the digest check that follows is timed separately),
-// the TLS suite each side negotiated and this process's peak resident memory. Targets: at least
-// 0.9 × curl's speed, under 64 MiB resident.
+// the CPU time each client spent on the transfer, the TLS suite each side negotiated and this
+// process's peak resident memory. Targets: at least 0.9 × curl's speed, under 64 MiB resident.
 // Run: bench-download [FOLDER [ROUNDS]]
 #include "bench_files.h"
 #include "test_tls.h"
@@ -65,6 +65,7 @@ struct Timing
 {
     double transfer = 0;
     double total = 0;
+    double cpu = 0; // CPU seconds of the transfer
 };
 
 Timing timeOurs(const provisioning::ModelCatalogEntry &entry, const QString &target)
@@ -74,9 +75,12 @@ Timing timeOurs(const provisioning::ModelCatalogEntry &entry, const QString &tar
     Timing timing;
     bool done = false;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = bench::cpuSeconds(false);
     provisioning::ProgressFunction progress = [&](const QString &status, qint64 received, qint64 total) {
-        if (status.startsWith(QStringLiteral("Downloading")) && received == total)
+        if (status.startsWith(QStringLiteral("Downloading")) && received == total) {
             timing.transfer = bench::secondsSince(start);
+            timing.cpu = bench::cpuSeconds(false) - cpuStart;
+        }
     };
     auto run = [&]() -> QCoro::Task<void> {
         try {
@@ -157,8 +161,9 @@ int main(int argc, char **argv)
     const QString curlTarget = folder + QStringLiteral("/bench-curl.bin");
 
     const double mb = double(bench::kBenchBytes) / 1e6;
-    Timing ours{1e9, 1e9};
+    Timing ours{1e9, 1e9, 1e9};
     double curl = 1e9;
+    double curlCpu = 1e9;
     const auto runOurs = [&]() -> bool {
         QFile::remove(target);
         const Timing timing = timeOurs(entry, target);
@@ -166,13 +171,16 @@ int main(int argc, char **argv)
         QFile::remove(target);
         ours.transfer = std::min(ours.transfer, timing.transfer);
         ours.total = std::min(ours.total, timing.total);
+        ours.cpu = std::min(ours.cpu, timing.cpu);
         return complete;
     };
     const auto runCurl = [&]() -> bool {
+        const double cpuStart = bench::cpuSeconds(true);
         const double seconds = bench::timeCommand(
             QStringLiteral("curl -sS --fail --cacert '%1' -o '%2' '%3'").arg(certificates.caFile, curlTarget, url));
         QFile::remove(curlTarget);
         curl = std::min(curl, seconds < 0 ? curl : seconds);
+        curlCpu = std::min(curlCpu, bench::cpuSeconds(true) - cpuStart);
         return seconds >= 0;
     };
     for (int round = 0; round < rounds; ++round) {
@@ -193,6 +201,9 @@ int main(int argc, char **argv)
                 mb / ours.transfer, ours.transfer, ours.total);
     std::printf("curl             %7.0f MB/s  (%.2f s)\n", mb / curl, curl);
     std::printf("TLS              ours %s, curl %s\n", qPrintable(ourSuite), qPrintable(theirSuite));
+    // Less at the mercy of a busy machine than the wall clock: CPU time the client spent.
+    std::printf("client CPU       ours %.2f s, curl %.2f s (user + system, least of the rounds)\n",
+                ours.cpu, curlCpu);
     std::printf("rounds           %d, best of each\n", rounds);
     std::printf("ratio            %7.3f ×  (target >= 0.9)\n", curl / ours.transfer);
     std::printf("peak RSS         %7.1f MiB (target < 64)\n", bench::peakRssMiB());

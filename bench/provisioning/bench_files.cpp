@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+
+#include <sys/resource.h>
 #include <stdexcept>
 
 namespace velkarion::bench {
@@ -49,6 +51,14 @@ double peakRssMiB()
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return -1;
+}
+
+double cpuSeconds(bool children)
+{
+    rusage usage{};
+    ::getrusage(children ? RUSAGE_CHILDREN : RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &time) { return double(time.tv_sec) + double(time.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)

@@ -17,6 +17,10 @@ double timeCommand(const QString &command);
 // The process's peak resident memory so far, in MiB.
 double peakRssMiB();
 
+// User plus system CPU seconds used so far by this process (`children` false) or by its
+// finished, waited-for child processes (`children` true).
+double cpuSeconds(bool children);
+
 double secondsSince(std::chrono::steady_clock::time_point start);
 
 } // namespace velkarion::bench

@@ -1,9 +1,11 @@
 // Each case runs in a child process of its own so that its peak RSS is its own. With no
 // arguments the program runs every case and prints a table; `bench-streaming <case> <pieces>`
-// runs one and prints "wall_ms cpu_ms peak_kib".
+// runs one and prints "wall_ms cpu_ms peak_kib"; `bench-streaming quit` measures how long a
+// termination request takes to end a run streaming a 10 MB single line.
 
 #include "core/app_config.h"
 #include "core/data_folder.h"
+#include "core/termination_watcher.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/result_card.h"
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <QCoroTimer>
@@ -36,7 +39,8 @@ QStringList answerPieces(const QString &kind, int pieces, int split)
             whole += i % 16 == 15 ? QStringLiteral("word.\n") : QStringLiteral("word ");
     } else {
         const QString chunk = QStringLiteral("A single line that goes on and on without a break, ");
-        while (whole.size() < (1 << 20))
+        const qsizetype size = kind == QLatin1String("single-line-10mb") ? 10 << 20 : 1 << 20;
+        while (whole.size() < size)
             whole += chunk;
     }
     QStringList out;
@@ -103,6 +107,13 @@ int runCase(const QString &kind, int split)
         }
     });
     QEventLoop loop;
+    // `quit` measures how soon a polite termination request ends the run, as the window quits.
+    core::TerminationWatcher termination;
+    QObject::connect(&termination, &core::TerminationWatcher::terminationRequested, &loop, [&] {
+        std::printf("quit\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+    });
     QObject::connect(&controller, &pipeline::WorkspaceController::laneChanged,
         [&](const QString &laneId) {
             const pipeline::LaneResult *lane = controller.laneResult(laneId);
@@ -138,6 +149,23 @@ int main(int argc, char **argv)
     if (argc == 3)
         return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]).toInt());
 
+    if (argc == 2 && QByteArray(argv[1]) == "quit") {
+        // A 10 MB single-line answer, streamed; a termination request at several moments.
+        std::printf("%-28s %18s\n", "termination after ms", "until exit ms");
+        for (const int after : { 200, 1000, 3000, 6000 }) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                { QStringLiteral("single-line-10mb"), QStringLiteral("16000") });
+            child.waitForStarted(-1);
+            QThread::msleep(after);
+            QElapsedTimer exiting;
+            exiting.start();
+            child.terminate();
+            child.waitForFinished(-1);
+            std::printf("%-28d %18lld\n", after, static_cast<long long>(exiting.elapsed()));
+        }
+        return 0;
+    }
     std::printf("%-28s %10s %10s %12s\n", "case", "wall ms", "cpu ms", "peak KiB");
     for (const char *kind : { "lines", "single-line" }) {
         for (const int split : { 1, 16000 }) {

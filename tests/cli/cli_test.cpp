@@ -1,11 +1,16 @@
 // Runs the real velkarion-cli against the fake llama-server in a temporary data folder.
+#include "core/app_config.h"
 #include "core/json.h"
+#include "engines/file_lock.h"
 #include "engines/server_key.h"
 #include "engines/server_supervisor.h"
+#include "ready_install.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -163,6 +168,8 @@ protected:
         QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
+
+    void runWithTheWindow(bool windowFirst);
 
     QTemporaryDir home;
     int port = 0;
@@ -454,7 +461,8 @@ TEST_F(CliTest, ServerAlreadyRunningIsUsedAndLeftRunning)
     EXPECT_TRUE(external.waitForFinished(kWaitMs));
 }
 
-// A server as the window runs it: with the key the window published in the data folder.
+// A server as the window runs it: with the key the window shares in the data folder, which it
+// holds the key's lock for while it runs.
 class WindowServerTest : public CliTest
 {
 protected:
@@ -462,6 +470,7 @@ protected:
     {
         CliTest::SetUp();
         engines::writeServerKeyFile(path(QString::fromLatin1(engines::kServerKeyFile)), windowKey);
+        ASSERT_TRUE(windowHoldsKey.tryLock(engines::FileLock::Mode::Shared));
         writeFile(path("window.gguf"), "GGUF");
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("LLAMA_API_KEY"), windowKey);
@@ -498,6 +507,7 @@ protected:
     }
 
     const QString windowKey = QStringLiteral("5e1f0c2a9b8d7e6f5a4b3c2d1e0f9a8b7c6d5e4f3a2b1c0d9e8f7a6b5c4d3e2f");
+    engines::FileLock windowHoldsKey { path(QString::fromLatin1(engines::kServerKeyLockFile)) };
     QProcess window;
 };
 
@@ -696,6 +706,98 @@ TEST_F(CliTest, RunsStartedTogetherShareOneServerWithTheConfiguredLayers)
     EXPECT_EQ(readFile(path("requests.log")).count("/v1/chat/completions"), 3);
 }
 
+// The window and three runs on one data folder: one server, with the configured layers, serves
+// them all. `windowFirst` lets the window's server start loading before the runs start.
+void CliTest::runWithTheWindow(bool windowFirst)
+{
+    // The window runs the required model's lane as installed; the runs are configured with the
+    // same lane, so all of them find the installed model file.
+    const QString models = path("models");
+    ASSERT_TRUE(test::prepareReadyInstall(home.path(), models));
+    const QString tag = QString::fromLatin1(core::kDefaultLaneTag);
+    core::Json lane = localLane(tag);
+    lane["engine"]["port"] = core::kDefaultLanePort;
+    writeConfig(lane);
+    writeScript({ { "load_ms", 1500 },
+        { "responses", core::Json::array({ { { "chunks", { "Hello ", "world." } } } }) } });
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VELKARION_MODEL_HOME"), models);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess window;
+    window.setProcessEnvironment(env);
+    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QProcess runs[3];
+    for (QProcess &run : runs)
+        run.setProcessEnvironment(env);
+    window.start(qEnvironmentVariable("VELKARION_APP"), {});
+    ASSERT_TRUE(window.waitForStarted(kWaitMs));
+    const QDir logs(path("logs"));
+    if (windowFirst) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !logs.entryList({ QStringLiteral("*.server.log") }).isEmpty(); },
+            kWaitMs));
+    }
+    for (QProcess &run : runs)
+        run.start(cliProgram(), { QStringLiteral("rewrite"), QStringLiteral("hello wrold") });
+    for (QProcess &run : runs) {
+        ASSERT_TRUE(run.waitForStarted(kWaitMs));
+        run.closeWriteChannel();
+    }
+    for (QProcess &run : runs) {
+        ASSERT_TRUE(run.waitForFinished(kWaitMs));
+        EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+        EXPECT_EQ(run.readAllStandardOutput(), QByteArray("Hello world.\n"));
+    }
+
+    // The window's lane became ready: on its own server or on the one a run started.
+    const QString appLog = path("logs/app.log");
+    const QRegularExpression ready(QStringLiteral("  server  %1: (ready|external)\n").arg(tag));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QFile::exists(appLog) && ready.match(QString::fromUtf8(readFile(appLog))).hasMatch();
+    }, kWaitMs)) << (QFile::exists(appLog) ? readFile(appLog).toStdString() : std::string("no app.log"));
+    ::kill(pid_t(window.processId()), SIGTERM);
+    ASSERT_TRUE(window.waitForFinished(kWaitMs));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0);
+    // The window writes the preferences back in its own layout; the runs changed nothing.
+    const QByteArray written = readFile(path("preferences.json"));
+    EXPECT_EQ(core::Json::parse(written.toStdString()), core::Json::parse(preferences.toStdString()));
+    preferences = written;
+
+    // One server start in all the server logs, with the configured layers; it answered every run.
+    QByteArray starts;
+    for (const QString &log : logs.entryList({ QStringLiteral("*.server.log") })) {
+        for (const QByteArray &line : readFile(logs.filePath(log)).split('\n'))
+            if (line.startsWith("fake-llama-server args:"))
+                starts += line + '\n';
+    }
+    EXPECT_EQ(starts.count("fake-llama-server args:"), 1) << starts.toStdString();
+    EXPECT_TRUE(starts.contains(" -ngl 99 ")) << starts.toStdString();
+    EXPECT_EQ(readFile(path("requests.log")).count("/v1/chat/completions"), 3);
+    // The window says it served on its own server when it started it.
+    if (windowFirst)
+        EXPECT_TRUE(readFile(appLog).contains("  server  " + tag.toUtf8() + ": ready\n"));
+    EXPECT_FALSE(readFile(appLog).contains("Model start failed")) << readFile(appLog).toStdString();
+    // Whoever started it has stopped it.
+    const QByteArray model = models.toUtf8();
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs))
+            if (readProcFile(pid).contains(model))
+                return false;
+        return true;
+    }, kWaitMs));
+}
+
+TEST_F(CliTest, TheWindowAndRunsStartedTogetherShareOneServer)
+{
+    runWithTheWindow(false);
+}
+
+TEST_F(CliTest, RunsStartedWhileTheWindowsModelLoadsUseItsServer)
+{
+    runWithTheWindow(true);
+}
+
 TEST_F(CliTest, HostileConfigurationFilesExitWithThreeAndStayAsTheyAre)
 {
     const QString config = path("config.json");
@@ -770,4 +872,59 @@ TEST_F(CliTest, OnATerminalControlCharactersAreShownNotObeyed)
     EXPECT_FALSE(shown.contains("\xe2\x80\xae")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("Hi\xe2\x90\x9b]0;owned\xe2\x90\x87 there\xe2\x90\x9b[2J<U+202E>desrever\xe2\x90\x8d!"))
         << shown.toStdString();
+}
+
+TEST_F(CliTest, ARunIsRecordedAndRecordsSummarizesAsATableOnATerminalAndJsonElsewhere)
+{
+    core::Json config = core::decodeJson(readFile(path("config.json"))).value();
+    config["record"] = true;
+    writeFile(path("config.json"), QByteArray::fromStdString(config.dump(2)));
+    const CliRun rewrite = run({ QStringLiteral("rewrite"), QStringLiteral("hello") });
+    ASSERT_EQ(rewrite.exitCode, 0) << rewrite.err.toStdString();
+
+    const QStringList days = QDir(path("records")).entryList({ QStringLiteral("*.jsonl") });
+    ASSERT_EQ(days.size(), 1);
+    const QByteArray kept = readFile(QDir(path("records")).filePath(days[0]));
+    ASSERT_TRUE(kept.endsWith('\n'));
+    const core::Json record = core::decodeJson(kept).value();
+    EXPECT_EQ(record["trigger"], "cli");
+    EXPECT_EQ(record["lanes"][0]["text"], "Hello world.");
+    const QString since = days[0].chopped(6);
+
+    const CliRun piped = run({ QStringLiteral("records"), QStringLiteral("--since"), since });
+    ASSERT_EQ(piped.exitCode, 0) << piped.err.toStdString();
+    const core::Json summary = core::decodeJson(piped.out).value();
+    EXPECT_EQ(summary["requests"], 1);
+    EXPECT_EQ(summary["models"][0]["model_tag"], "fake-model");
+    EXPECT_EQ(summary["models"][0]["lanes"], 1);
+
+    const auto onTerminal = [&](const QStringList &arguments) {
+        int master = -1;
+        int slave = -1;
+        EXPECT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        QProcess process;
+        process.setChildProcessModifier([slave] { ::dup2(slave, STDOUT_FILENO); });
+        start(process, arguments);
+        process.closeWriteChannel();
+        ::close(slave);
+        QByteArray shown;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, got);
+        ::close(master);
+        EXPECT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return shown.replace("\r\n", "\n");
+    };
+    const QByteArray table = onTerminal({ QStringLiteral("records") });
+    EXPECT_TRUE(table.startsWith("1 request, 1 lane in " + path("records").toUtf8() + "\n"))
+        << table.toStdString();
+    EXPECT_TRUE(table.contains("\nMODEL TAG   PROMPT VERSION")) << table.toStdString();
+    EXPECT_TRUE(table.contains("\nfake-model  ")) << table.toStdString();
+    const QByteArray json = onTerminal({ QStringLiteral("records"), QStringLiteral("--json") });
+    EXPECT_EQ(core::decodeJson(json).value()["requests"], 1) << json.toStdString();
+
+    const CliRun wrongDay = run({ QStringLiteral("records"), QStringLiteral("--since"), QStringLiteral("yesterday") });
+    EXPECT_EQ(wrongDay.exitCode, 2);
+    EXPECT_TRUE(wrongDay.err.contains("YYYY-MM-DD")) << wrongDay.err.toStdString();
 }

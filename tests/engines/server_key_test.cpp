@@ -1,6 +1,6 @@
-#include "core/app_log.h"
 #include "core/data_folder.h"
 #include "core/errors.h"
+#include "engines/file_lock.h"
 #include "engines/server_key.h"
 
 #include "test_support.h"
@@ -95,28 +95,78 @@ TEST_F(ServerKeyFile, MalformedOrExposedFilesAreIgnored)
     EXPECT_EQ(readServerKeyFile(path()), std::nullopt);
 }
 
-TEST_F(ServerKeyFile, PublishedKeyIsThisRunsAndAdoptingAnotherLaterIsRefused)
+// Each FileLock stands for one process of the data folder: flock keeps them apart as it keeps
+// processes apart.
+TEST_F(ServerKeyFile, ProcessesOfAFolderShareOneKeyUntilTheLastHasGone)
 {
-    const core::DataFolder folder = core::DataFolder::openAt(home.path());
-    const core::AppLog log = core::AppLog::openLog(folder.logsPath());
-    publishServerKey(folder, log);
-    EXPECT_EQ(readServerKeyFile(path()), serverKey());
-    EXPECT_TRUE(adoptServerKey(folder));
+    const QString lockPath = path(QString::fromLatin1(kServerKeyLockFile));
+    const QString keys[] = {
+        QString(64, QLatin1Char('1')), QString(64, QLatin1Char('2')),
+        QString(64, QLatin1Char('3')), QString(64, QLatin1Char('4')),
+    };
+    // A key an earlier run left behind is not reused by the first process.
+    place(QByteArray(kKey) + '\n');
+    FileLock first(lockPath);
+    EXPECT_EQ(joinSharedKey(first, path(), keys[0]), keys[0]);
+    EXPECT_EQ(readServerKeyFile(path()), keys[0]);
 
-    // Servers may run with the key already handed out, so it never changes under them.
-    const QString before = serverKey();
-    writeServerKeyFile(path(), QString::fromLatin1(kKey));
-    EXPECT_THROW(adoptServerKey(folder), core::StateError);
-    EXPECT_EQ(serverKey(), before);
+    // Those that come while it runs adopt its key, also after the first has gone.
+    FileLock second(lockPath);
+    EXPECT_EQ(joinSharedKey(second, path(), keys[1]), keys[0]);
+    first.unlock();
+    FileLock third(lockPath);
+    EXPECT_EQ(joinSharedKey(third, path(), keys[2]), keys[0]);
+    EXPECT_EQ(readServerKeyFile(path()), keys[0]);
+
+    // Once no one uses it, the next process makes the key anew.
+    second.unlock();
+    third.unlock();
+    FileLock fourth(lockPath);
+    EXPECT_EQ(joinSharedKey(fourth, path(), keys[3]), keys[3]);
+    EXPECT_EQ(readServerKeyFile(path()), keys[3]);
 }
 
-TEST_F(ServerKeyFile, AFailedPublishIsLoggedWithoutTheKey)
+TEST_F(ServerKeyFile, AKeyThatCannotBeTrustedOrWrittenIsNotShared)
+{
+    const QString lockPath = path(QString::fromLatin1(kServerKeyLockFile));
+    const QString fresh(64, QLatin1Char('5'));
+    {
+        // Others use a file someone has since opened to everyone: neither adopted nor replaced.
+        FileLock others(lockPath);
+        ASSERT_TRUE(others.tryLock(FileLock::Mode::Shared));
+        place(QByteArray(kKey) + '\n', kOwner | QFileDevice::ReadOther);
+        FileLock mine(lockPath);
+        EXPECT_EQ(joinSharedKey(mine, path(), fresh), std::nullopt);
+        EXPECT_FALSE(mine.isLocked());
+        EXPECT_EQ(readFile(path()), QByteArray(kKey) + '\n');
+    }
+    // No one uses it, but the key cannot be written: the lock is not kept either.
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/in-the-way")));
+    FileLock mine(lockPath);
+    EXPECT_THROW(joinSharedKey(mine, path(), fresh), core::IoError);
+    EXPECT_FALSE(mine.isLocked());
+    FileLock next(lockPath);
+    EXPECT_TRUE(next.tryLock(FileLock::Mode::Exclusive));
+}
+
+TEST_F(ServerKeyFile, ThisProcessSharesItsKeyOnceAndNeverSwitchesIt)
 {
     const core::DataFolder folder = core::DataFolder::openAt(home.path());
-    const core::AppLog log = core::AppLog::openLog(folder.logsPath());
-    ASSERT_TRUE(QDir().mkpath(path() + QStringLiteral("/in-the-way")));
-    publishServerKey(folder, log);
-    const QByteArray logged = readFile(log.path());
-    EXPECT_TRUE(logged.contains("  server key  ")) << logged.toStdString();
-    EXPECT_FALSE(logged.contains(serverKey().toLatin1()));
+    QString error;
+    ASSERT_TRUE(shareServerKey(folder, &error)) << error.toStdString();
+    EXPECT_EQ(readServerKeyFile(path()), serverKey());
+    const QString mine = serverKey();
+
+    // Another folder whose processes already use another key: ours may be in use by servers,
+    // so it is kept and not shared; the error shows neither key.
+    QTemporaryDir otherHome;
+    const core::DataFolder other = core::DataFolder::openAt(otherHome.path());
+    writeServerKeyFile(other.path(QString::fromLatin1(kServerKeyFile)), QString::fromLatin1(kKey));
+    FileLock others(other.path(QString::fromLatin1(kServerKeyLockFile)));
+    ASSERT_TRUE(others.tryLock(FileLock::Mode::Shared));
+    EXPECT_FALSE(shareServerKey(other, &error));
+    EXPECT_EQ(serverKey(), mine);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(error.contains(mine) || error.contains(QString::fromLatin1(kKey))) << error.toStdString();
 }

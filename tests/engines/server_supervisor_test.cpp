@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -429,19 +430,56 @@ TEST_F(SupervisorTest, ProcessesOfOneDataFolderShareALanesServer)
     EXPECT_TRUE(other.processIds().isEmpty());
     const qint64 pid = supervisor.processIds().value(QStringLiteral("gemma"));
 
-    // The owner's stop waits for the other process, which is still answered meanwhile.
+    // The owner's stop waits for the other process, which is still answered meanwhile; once it
+    // has nothing more to send, the owner stops without waiting for it to stop as well.
     auto stopping = supervisor.stopAll();
     const LaneEngine engine = engineFor(other, config, config.lanes[0]);
     const GenerationResult answer = runTask(engine(ChatPrompt{QStringLiteral("s"), QStringLiteral("u")}, {}, {}));
     EXPECT_FALSE(answer.error) << answer.error->toStdString();
     EXPECT_EQ(answer.text, QStringLiteral("Hello"));
-    EXPECT_FALSE(processGone(pid));
-    runTask(other.stopAll());
     runTask(std::move(stopping));
     EXPECT_TRUE(await([&] { return processGone(pid); }));
+    runTask(other.stopAll());
 
     // With the owner gone, the next request makes the lane the other's own.
     runTask(other.startAll());
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("ready"));
+    EXPECT_FALSE(other.isGuest(QStringLiteral("gemma")));
+    runTask(other.stopAll());
+}
+
+TEST_F(SupervisorTest, AnIdleUserAndAMovedPortDoNotKeepProcessesApart)
+{
+    engineTimings().guestIdle = 100ms;
+    // Something else holds the configured port: the owner moves its server, and the other
+    // process finds it there.
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(port())));
+    setScript({{"load_ms", 300}});
+    ServerSupervisor other(config, logs());
+    auto first = supervisor.startAll();
+    ASSERT_TRUE(await([&] { return supervisor.processIds().contains(QStringLiteral("gemma")); }));
+    runTask(other.startAll());
+    runTask(std::move(first));
+    const std::optional<int> moved = supervisor.portOverride(QStringLiteral("gemma"));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("external"));
+    EXPECT_EQ(other.portOverride(QStringLiteral("gemma")), moved);
+    EXPECT_TRUE(other.processIds().isEmpty());
+    const LaneEngine engine = engineFor(other, config, config.lanes[0]);
+    const GenerationResult answer = runTask(engine(ChatPrompt{QStringLiteral("s"), QStringLiteral("u")}, {}, {}));
+    EXPECT_EQ(answer.text, QStringLiteral("Hello"));
+
+    // A user that sends nothing more does not hold the owner's stop for the full wait.
+    engineTimings().guestWait = 20000ms;
+    QElapsedTimer stopping;
+    stopping.start();
+    runTask(supervisor.stopAll());
+    EXPECT_LT(stopping.elapsed(), 10000);
+
+    // Its next request finds the server gone and starts its own.
+    const GenerationResult again = runTask(engine(ChatPrompt{QStringLiteral("s"), QStringLiteral("u")}, {}, {}));
+    EXPECT_FALSE(again.error) << again.error->toStdString();
     EXPECT_EQ(other.statusOf(QStringLiteral("gemma")), QStringLiteral("ready"));
     EXPECT_FALSE(other.isGuest(QStringLiteral("gemma")));
     runTask(other.stopAll());

@@ -8,6 +8,7 @@
 #include "pipeline/protected_term_run.h"
 
 #include "fake_server.h"
+#include "fake_system_model.h"
 #include "controller_waits.h"
 #include "recording_sink.h"
 #include "test_support.h"
@@ -941,4 +942,36 @@ TEST_F(WorkspaceEndToEnd, AnInstructionHeadIsCorrectedInTwoSegments)
         controller->currentRequest()->record["prompt_version"].get<std::string>());
     EXPECT_TRUE(version.endsWith(QStringLiteral("+boundary-v8b"))) << version.toStdString();
     EXPECT_EQ(controller->statusMessage(), QString::fromLatin1(kUnverifiedStatus));
+}
+
+TEST_F(WorkspaceEndToEnd, ASystemLaneAnswersBesideALocalServer)
+{
+    const QString local = QStringLiteral("The release moves to Friday.");
+    const QString system = QStringLiteral("The release is moving to Friday.");
+    FakeSystemModel native;
+    // The platform's model sends the answer so far each time.
+    native.answer = { FakeSystemModel::text(QStringLiteral("The release")),
+        FakeSystemModel::text(QStringLiteral("The release is moving")), FakeSystemModel::text(system),
+        FakeSystemModel::event(QStringLiteral("done")) };
+    config.lanes.append({ QStringLiteral("system"), core::EngineSpec::system(), std::nullopt });
+    start(Json::array({ answer(local) }));
+    EXPECT_EQ(supervisor.statusOf(QStringLiteral("system")), QStringLiteral("ready"));
+    controller->setInput(QStringLiteral("the release move to friday"));
+    controller->run();
+    ASSERT_TRUE(allLanesDone());
+
+    const auto &lanes = controller->laneResults();
+    ASSERT_EQ(lanes.size(), 2);
+    for (const LaneResult &lane : lanes) {
+        const bool isSystem = lane.lane.engine.kind == core::EngineKind::System;
+        EXPECT_FALSE(lane.result.error) << lane.result.error->toStdString();
+        EXPECT_EQ(lane.shownText, isSystem ? system : local);
+        if (!isSystem)
+            continue;
+        const QList<QVariant> sent = native.argumentsOf(QStringLiteral("respond"));
+        ASSERT_EQ(sent.size(), 1);
+        EXPECT_EQ(sent[0].toMap().value(QStringLiteral("instructions")).toString(), lane.bundle.systemPrompt);
+        EXPECT_EQ(sent[0].toMap().value(QStringLiteral("prompt")).toString(), lane.bundle.userPrompt);
+    }
+    EXPECT_EQ(sentPrompts().size(), 1);
 }

@@ -37,9 +37,8 @@ FileServer::FileServer(const TestCertificates &certificates)
         m_requests.push_back({request.path, range, std::chrono::steady_clock::now()});
         if (const auto to = m_redirects.find(request.path); to != m_redirects.end()) {
             response.status = 302;
-            response.set_header("Location", QStringLiteral("%1%2")
-                                                .arg(baseUrl(), QString::fromStdString(to->second))
-                                                .toStdString());
+            const bool absolute = to->second.rfind("http", 0) == 0;
+            response.set_header("Location", absolute ? to->second : baseUrl().toStdString() + to->second);
             return;
         }
         const auto found = m_files.find(request.path);
@@ -82,29 +81,43 @@ FileServer::FileServer(const TestCertificates &certificates)
             ++m_dropsDone;
         }
         const std::chrono::milliseconds pause = m_pause;
+        const bool lengthFraming = m_lengthFraming;
         lock.unlock();
+        // Sends the body from `sent` on, one piece at a time; false ends the connection.
+        auto send = [this, file, offset, length, dropAt, pause](size_t sent, httplib::DataSink &sink) {
+            size_t piece = std::min(kPiece, length - sent);
+            if (dropAt)
+                piece = std::min(piece, *dropAt - sent);
+            const size_t from = offset + sent;
+            if (!passHold(from, piece))
+                return false;
+            std::string bytes;
+            if (from < file->size())
+                bytes = file->substr(from, std::min(piece, file->size() - from));
+            bytes.resize(piece, 'z');
+            if (!sink.write(bytes.data(), bytes.size()))
+                return false;
+            if (dropAt && sent + piece >= *dropAt)
+                return false;
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+            return true;
+        };
+        if (lengthFraming) {
+            // The range is ours to answer: stop the library from applying it a second time.
+            const_cast<httplib::Request &>(request).ranges.clear();
+            response.set_content_provider(
+                length, "application/octet-stream",
+                [send](size_t sent, size_t, httplib::DataSink &sink) { return send(sent, sink); });
+            return;
+        }
         response.set_chunked_content_provider(
-            "application/octet-stream",
-            [file, offset, length, dropAt, pause](size_t sent, httplib::DataSink &sink) {
+            "application/octet-stream", [send, length](size_t sent, httplib::DataSink &sink) {
                 if (sent >= length) {
                     sink.done();
                     return true;
                 }
-                size_t piece = std::min(kPiece, length - sent);
-                if (dropAt)
-                    piece = std::min(piece, *dropAt - sent);
-                std::string bytes;
-                const size_t from = offset + sent;
-                if (from < file->size())
-                    bytes = file->substr(from, std::min(piece, file->size() - from));
-                bytes.resize(piece, 'z');
-                if (!sink.write(bytes.data(), bytes.size()))
-                    return false;
-                if (dropAt && sent + piece >= *dropAt)
-                    return false;
-                if (pause.count() > 0)
-                    std::this_thread::sleep_for(pause);
-                return true;
+                return send(sent, sink);
             });
     });
     m_port = m_server->bind_to_any_port("127.0.0.1");
@@ -115,6 +128,11 @@ FileServer::FileServer(const TestCertificates &certificates)
 
 FileServer::~FileServer()
 {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_released.notify_all();
     m_server->stop();
     m_thread.join();
 }
@@ -146,10 +164,50 @@ void FileServer::dropAt(std::deque<size_t> positions)
     m_drops = std::move(positions);
 }
 
+void FileServer::setLengthFraming(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_lengthFraming = on;
+}
+
 void FileServer::setPause(std::chrono::milliseconds pause)
 {
     std::lock_guard lock(m_mutex);
     m_pause = pause;
+}
+
+void FileServer::holdAt(size_t position)
+{
+    std::lock_guard lock(m_mutex);
+    m_holdAt = position;
+}
+
+void FileServer::release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdAt.reset();
+    }
+    m_released.notify_all();
+}
+
+int FileServer::held() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+bool FileServer::passHold(size_t from, size_t &piece)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_holdAt && from >= *m_holdAt) {
+        ++m_held;
+        m_released.wait(lock, [this] { return !m_holdAt || m_stopping; });
+        --m_held;
+    } else if (m_holdAt && from + piece > *m_holdAt) {
+        piece = *m_holdAt - from;
+    }
+    return !m_stopping;
 }
 
 std::vector<FileServer::Request> FileServer::requests() const

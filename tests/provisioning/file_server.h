@@ -5,10 +5,12 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,17 +52,30 @@ public:
 
     QString baseUrl() const;
     void serve(const std::string &path, std::string content);
+    // `to` is a path on this server or an absolute URL.
     void redirect(const std::string &from, const std::string &to);
     void setFault(Fault fault, int status = 0);
     // Responses close the connection when they reach the next of these file positions (in
     // increasing order), one position per response.
     void dropAt(std::deque<size_t> positions);
+    // Bodies declare their length instead of coming in chunks (the default).
+    void setLengthFraming(bool on);
     // A pause after every 16 KiB sent, to keep a transfer running.
     void setPause(std::chrono::milliseconds pause);
+    // Responses stop at this file position and wait, connection open, until release(): a
+    // transfer caught in the middle for as long as a test needs.
+    void holdAt(size_t position);
+    void release();
+    // How many responses wait at the hold now.
+    int held() const;
     std::vector<Request> requests() const;
     int dropsDone() const;
 
 private:
+    // Trims `piece` to end at the hold; at the hold, waits for release(). False when the
+    // server is stopping.
+    bool passHold(size_t from, size_t &piece);
+
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;
     int m_port = 0;
@@ -72,6 +87,11 @@ private:
     std::deque<size_t> m_drops;
     int m_dropsDone = 0;
     std::chrono::milliseconds m_pause{0};
+    bool m_lengthFraming = false;
+    std::optional<size_t> m_holdAt;
+    int m_held = 0;
+    bool m_stopping = false;
+    std::condition_variable m_released;
     std::vector<Request> m_requests;
 };
 

@@ -112,15 +112,75 @@ TEST_F(DownloadTest, FetchesFollowsRedirectsAndReportsEachPhase)
     EXPECT_EQ(lastChunk.received, size);
     EXPECT_EQ(countReports(QStringLiteral("Retrying")), 0);
 
-    // Qt may send the first request of a fresh connection twice; the file itself comes once.
     const auto requests = server.requests();
-    ASSERT_GE(requests.size(), 2u);
-    EXPECT_EQ(requests.front().path, "/hub/model.gguf");
-    EXPECT_EQ(requests.back().path, "/m/model.gguf");
-    EXPECT_EQ(requests.back().range, "");
-    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
-                            [](const auto &request) { return request.path == "/m/model.gguf"; }),
-              1);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].path, "/hub/model.gguf");
+    EXPECT_EQ(requests[1].path, "/m/model.gguf");
+    EXPECT_EQ(requests[1].range, "");
+}
+
+// Redirects that are never followed: each attempt fails the same way until the fifth gives up.
+struct RefusedRedirect
+{
+    const char *name;
+    const char *to; // "%1" stands for the server's port
+    const char *expected;
+};
+
+class RefusedRedirectTest : public DownloadTest, public ::testing::WithParamInterface<RefusedRedirect>
+{
+};
+
+TEST_P(RefusedRedirectTest, FailsWithoutFetchingAnything)
+{
+    const RefusedRedirect &redirect = GetParam();
+    const QString port = server.baseUrl().section(QLatin1Char(':'), -1);
+    server.redirect("/hub/model.gguf", QString::fromUtf8(redirect.to).arg(port).toStdString());
+    EXPECT_EQ(failureOf<DownloadError>(entry(QStringLiteral("/hub/model.gguf"))),
+              QString::fromUtf8(redirect.expected));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(partial) && QFileInfo(partial).size() > 0);
+    const auto requests = server.requests();
+    EXPECT_TRUE(std::none_of(requests.begin(), requests.end(),
+                             [](const auto &request) { return request.path == "/m/model.gguf"; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Redirects, RefusedRedirectTest,
+    ::testing::Values(
+        // The same server and path, only without TLS: never taken, whatever listens there.
+        RefusedRedirect{"ToPlainHttp", "http://127.0.0.1:%1/m/model.gguf", "Insecure redirect"},
+        RefusedRedirect{"ToAnotherScheme", "ftp://127.0.0.1:%1/m/model.gguf", "Insecure redirect"},
+        RefusedRedirect{"Endless", "/hub/model.gguf", "Too many redirects"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, LengthFramedBodyResumesAfterTheConnectionDrops)
+{
+    server.setLengthFraming(true);
+    server.dropAt({content.size() / 3});
+    download(entry());
+
+    EXPECT_EQ(readFile(target), QByteArray::fromStdString(content));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].range, "bytes=" + std::to_string(content.size() / 3) + "-");
+}
+
+TEST_F(DownloadTest, ConnectionThatFallsSilentIsGivenUpAndResumed)
+{
+    // One 16 KiB piece per answer, then a silence far longer than the limit.
+    content = patternBytes(40 * 1024, 11);
+    server.serve("/m/model.gguf", content);
+    server.setPause(1500ms);
+    provisioning::downloadTimings().connect = 300ms;
+    download(entry());
+
+    EXPECT_EQ(readFile(target), QByteArray::fromStdString(content));
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[1].range, "bytes=16384-");
+    EXPECT_EQ(requests[2].range, "bytes=32768-");
+    EXPECT_EQ(countReports(QStringLiteral("Retrying")), 2);
 }
 
 TEST_F(DownloadTest, ResumesAfterADroppedConnectionWithoutFetchingTheSameBytesAgain)

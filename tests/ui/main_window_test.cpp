@@ -450,6 +450,7 @@ TEST_F(MainWindow, ReplaceWaitsForAVerifiableFieldAndCtrlEnterCopiesInstead)
     EXPECT_EQ(page->status(), QStringLiteral("Copied"));
     EXPECT_EQ(page->appliedLaneId(), controller->laneResults()[0].laneId);
     EXPECT_TRUE(controller->currentRequest().has_value());
+    EXPECT_EQ(controller->currentRequest()->appliedLane, page->appliedLaneId()); // for its record
 
     key(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(page->replaceButton()->isVisible());

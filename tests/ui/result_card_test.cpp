@@ -3,6 +3,7 @@
 #include "pipeline/workspace_controller.h"
 
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 
@@ -44,4 +45,19 @@ TEST(ResultCardStream, PiecesAreAppendedAndTheFinalTextReplacesThem)
     EXPECT_EQ(card.text->toPlainText(), QStringLiteral("Hello world"));
     QTest::qWait(0);
     EXPECT_EQ(card.text->toPlainText(), QStringLiteral("Hello world"));
+
+    // A final text that only adds to what is shown is appended, not laid out anew.
+    lane.done = false;
+    lane.shownText = QStringLiteral("Long");
+    card.display(lane, false, false);
+    lane.shownText += QStringLiteral(" answer");
+    card.display(lane, false, false);
+    QSignalSpy changes(card.text->document(), &QTextDocument::contentsChange);
+    lane.done = true;
+    lane.shownText += QStringLiteral(", done.");
+    card.display(lane, true, false);
+    EXPECT_EQ(card.text->toPlainText(), QStringLiteral("Long answer, done."));
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes.at(0), (QVariantList { 4, 0, 14 }));
+    EXPECT_FALSE(card.text->document()->isUndoAvailable());
 }

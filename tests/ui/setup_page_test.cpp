@@ -340,7 +340,9 @@ TEST_F(SetupPageTest, Screenshots)
             QSignalSpy finished(&controller, &ui::ThemeController::transitionFinished);
             finished.wait(2000);
         }
-        // The page's layout settles on the next pass of the event loop after a state change.
+        // The page's layout settles on the next pass of the event loop after a state change;
+        // the scroll area sizes its content on the pass after that.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         ASSERT_TRUE(widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     };
@@ -354,6 +356,8 @@ TEST_F(SetupPageTest, Screenshots)
             server.setFault(FileServer::Fault::None);
             server.setPause(40ms);
             const auto page = makePage();
+            // As on a desktop in that language, whose locale the phrase meanings follow.
+            page->setPhraseLanguage(QLatin1String(language));
             save(*page, QStringLiteral("setup-idle") + suffix);
 
             button(*page)->click();
