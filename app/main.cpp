@@ -10,11 +10,15 @@
 #include "engines/engine_for.h"
 #include "engines/lane_status.h"
 #include "engines/server_supervisor.h"
+#include "feedback/event_outbox.h"
+#include "feedback/rating_events.h"
+#include "feedback/update_check.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/request_store.h"
 #include "provisioning/tls_trust.h"
 #include "pipeline/workspace_controller.h"
 #include "provisioning/model_storage.h"
+#include "ui/feedback_dialog.h"
 #include "ui/first_run.h"
 #include "ui/settings_dialog.h"
 #include "ui/storage_dialog.h"
@@ -59,6 +63,35 @@ QCoro::Task<void> replaceInSource(desktop::DesktopBridge *bridge,
     if (finish && alive)
         alive->finish(QStringLiteral("paste"));
 }
+
+// The release site's answer, for the main window's banner; silent when there is none.
+QCoro::Task<void> announceUpdate(ui::ShellWindow *window, bool enabled)
+{
+    const QPointer<ui::ShellWindow> alive(window);
+    const std::optional<feedback::UpdateHost> host = feedback::UpdateHost::fromSettings();
+    const std::optional<feedback::UpdateInfo> update = co_await feedback::checkForUpdate(enabled, host);
+    if (update && alive)
+        alive->showUpdate(update->version, update->url);
+}
+
+// Rating reports of ended requests go to the event outbox once it exists.
+class OutboxRatingSink final : public pipeline::EventSink
+{
+public:
+    OutboxRatingSink(const std::unique_ptr<feedback::EventOutbox> &outbox, const core::AppLog &log)
+        : m_outbox(outbox), m_log(log)
+    {
+    }
+    void sendRating(const QString &id, const core::Json &payload, const QString &sourceApp) override
+    {
+        if (m_outbox)
+            feedback::reportRating(*m_outbox, m_log, id, payload, sourceApp);
+    }
+
+private:
+    const std::unique_ptr<feedback::EventOutbox> &m_outbox;
+    const core::AppLog &m_log;
+};
 
 } // namespace
 
@@ -121,8 +154,8 @@ int main(int argc, char *argv[])
                      [&lifecycle] { lifecycle.requestQuit(); });
 
     window.show();
-    // Ratings go nowhere until the event outbox exists.
-    pipeline::NullEventSink eventSink;
+    std::unique_ptr<feedback::EventOutbox> outbox;
+    OutboxRatingSink eventSink(outbox, lifecycle.log());
     std::unique_ptr<engines::ServerSupervisor> supervisor;
     // Declared before the workspace, which hands it records for as long as it exists.
     std::unique_ptr<pipeline::RequestStore> records;
@@ -134,13 +167,16 @@ int main(int argc, char *argv[])
     lifecycle.setSetupSteps([&]() -> QCoro::Task<void> {
         co_await ui::prepareModels(lifecycle, window, storage, catalogs.runtime);
     });
+    lifecycle.setUpdateCheckStart([&window](bool enabled) { announceUpdate(&window, enabled); });
+    window.setLinkOpener([&bridge](QString url) { return bridge.openUrl(std::move(url)); });
     // Shortcut changes from the settings screen, one after another.
     desktop::ShortcutChanger shortcuts(bridge, [&lifecycle] { return lifecycle.config().excludedApps; });
     const auto storageDialog = [&](QWidget *parent) {
         ui::StorageDialogHooks hooks;
         hooks.abandonRequest = [&workspace] { workspace->finish(QStringLiteral("close")); };
         hooks.stopServers = [&supervisor] { return supervisor->stopAll(); };
-        hooks.drainWrites = [&lifecycle]() -> QCoro::Task<void> {
+        hooks.drainWrites = [&lifecycle, &outbox]() -> QCoro::Task<void> {
+            co_await outbox->pendingOps();
             core::DataFolder folder = *lifecycle.dataFolder();
             co_await folder.drain();
         };
@@ -169,6 +205,21 @@ int main(int argc, char *argv[])
         };
         hooks.showStatus = [&window](const QString &text) { window.showStatus(text); };
         hooks.openStorage = storageDialog;
+        hooks.openFeedback = [&](QWidget *parent) {
+            auto *dialog = new ui::FeedbackDialog(*outbox, lifecycle.uiLanguage(), parent);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        };
+        // The outbox reads the running configuration: switching off takes effect at once, before
+        // the rest of the edited copy becomes live.
+        hooks.uploadsOff = [&lifecycle, &workspace, &outbox] {
+            core::AppConfig running = lifecycle.config();
+            running.sendFeedback = false;
+            workspace->setConfig(running);
+            lifecycle.setRunningConfig(std::move(running));
+            outbox->applyUploadSetting();
+        };
+        hooks.uploadsOn = [&outbox] { return outbox->applyUploadSetting(); };
         hooks.openUrl = [&bridge](const QUrl &url) { bridge.openUrl(url.toString()); };
         return new ui::SettingsDialog(*workspace, *supervisor, std::move(hooks), parent);
     });
@@ -184,6 +235,10 @@ int main(int argc, char *argv[])
                                                                  lifecycle.dataFolder()->logsPath());
         engines::logLaneFailures(*supervisor, lifecycle.log());
         co_await lifecycle.rereadPreferences();
+        // The feedback store: what earlier runs left is uploaded from now on.
+        outbox = std::make_unique<feedback::EventOutbox>(
+            lifecycle.dataFolder()->root(), lifecycle.config(), feedback::IngestEndpoint::fromSettings());
+        outbox->load();
         theme.setMode(ui::parseThemeMode(lifecycle.preferences().themeMode()));
         workspace = std::make_unique<pipeline::WorkspaceController>(
             lifecycle.config(), *lifecycle.dataFolder(), lifecycle.preferences(),
@@ -207,12 +262,14 @@ int main(int argc, char *argv[])
         bridge.setHandler(desktop::runningHandler({ workspace.get(), &lifecycle.log(),
                                                     [&lifecycle] { lifecycle.requestQuit(); },
                                                     [&window](const QString &text) { window.showStatus(text); } }));
-        // In this order: the current request ends, then the servers stop, then writes drain.
+        // In this order: the current request ends, the servers stop, the feedback store
+        // finishes its file work, then writes drain.
         lifecycle.addQuitStep([&workspace]() -> QCoro::Task<void> {
             workspace->finish(QStringLiteral("close"));
             co_return;
         });
         lifecycle.addQuitStep([&supervisor] { return supervisor->stopAll(); });
+        lifecycle.addQuitStep([&outbox] { return outbox->pendingOps(); });
         lifecycle.addQuitStep([&records] { return records->drain(); });
     });
     // Servers load in the background; the window is usable meanwhile.

@@ -75,7 +75,10 @@ QCoro::Task<void> AppLifecycle::runStartSteps()
 {
     m_dataFolder = DataFolder::open();
 
-    if (loadPreferences()) {
+    const bool firstLaunch = loadPreferences();
+    if (m_updateCheckStart)
+        m_updateCheckStart(m_preferences.updatesEnabled());
+    if (firstLaunch) {
         Json map = m_preferences.map();
         co_await m_dataFolder->writePreferences(std::move(map));
     }

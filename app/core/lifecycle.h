@@ -63,6 +63,9 @@ public:
     QCoro::Task<void> saveConfig(AppConfig edited);
     void setRunningSteps(std::function<QCoro::Task<void>()> steps) { m_runningSteps = std::move(steps); }
     void setServerStart(std::function<void()> startServers) { m_startServers = std::move(startServers); }
+    // Started right after the preferences are read, not waited for; `enabled` is false only
+    // when the preference updates.enabled is exactly false.
+    void setUpdateCheckStart(std::function<void(bool enabled)> start) { m_updateCheckStart = std::move(start); }
     // Reads the preferences again, as stored now, records a missing first launch and writes
     // them back; the UI language follows a stored choice. For the running steps.
     QCoro::Task<void> rereadPreferences();
@@ -111,6 +114,7 @@ private:
     QList<Lane> m_configuredLanes;
     std::function<QCoro::Task<void>()> m_runningSteps;
     std::function<void()> m_startServers;
+    std::function<void(bool)> m_updateCheckStart;
     // The settings file the step under way reads; the failure screen names it.
     std::optional<QString> m_settingsPath;
 };

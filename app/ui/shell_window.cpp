@@ -8,12 +8,14 @@
 #include "ui/start_failure_page.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/theme.h"
+#include "ui/update_banner.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QDialog>
+#include <QMenu>
 #include <QToolButton>
 #include <QScreen>
 
@@ -124,13 +126,27 @@ void ShellWindow::showWorkspacePage()
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);
     if (m_settingsDialogFactory) {
-        connect(page, &MainWindowPage::settingsRequested, this, [this] {
-            QDialog *dialog = m_settingsDialogFactory(this);
-            dialog->setAttribute(Qt::WA_DeleteOnClose);
-            dialog->open();
-        });
+        connect(page, &MainWindowPage::settingsRequested, this, [this] { openDialog(m_settingsDialogFactory); });
         page->settingsButton()->setEnabled(true);
     }
+    if (auto *banner = qobject_cast<UpdateBanner *>(page->updateBanner()); banner && m_linkOpener)
+        banner->setLinkOpener(m_linkOpener);
+    if (m_update)
+        page->showUpdate(m_update->first, m_update->second);
+}
+
+void ShellWindow::openDialog(const std::function<QDialog *(QWidget *)> &factory)
+{
+    QDialog *dialog = factory(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void ShellWindow::showUpdate(const QString &version, const QUrl &link)
+{
+    m_update = std::pair(version, link);
+    if (m_workspacePage)
+        m_workspacePage->showUpdate(version, link);
 }
 
 void ShellWindow::applyAlwaysOnTop(bool onTop)

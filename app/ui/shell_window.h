@@ -3,9 +3,13 @@
 #include "core/app_config.h"
 #include "core/lifecycle.h"
 
+#include <QCoroTask>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QDialog;
 class QStackedLayout;
@@ -56,6 +60,11 @@ public:
         m_settingsDialogFactory = std::move(factory);
     }
 
+    // A newer release for the main page's banner; kept until the page exists.
+    void showUpdate(const QString &version, const QUrl &link);
+    // How the banner opens its link (the desktop channel).
+    void setLinkOpener(std::function<QCoro::Task<void>(QString url)> opener) { m_linkOpener = std::move(opener); }
+
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
                      const std::optional<QString> &configPath) override;
@@ -93,6 +102,9 @@ private:
     core::AppConfig m_config;
     std::function<void()> m_closeHandler;
     std::function<QDialog *(QWidget *)> m_settingsDialogFactory;
+    std::function<QCoro::Task<void>(QString)> m_linkOpener;
+    std::optional<std::pair<QString, QUrl>> m_update;
+    void openDialog(const std::function<QDialog *(QWidget *)> &factory);
     bool m_closing = false;
 };
 

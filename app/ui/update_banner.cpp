@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 
@@ -28,10 +29,7 @@ UpdateBanner::UpdateBanner(int sideMargin, QWidget *parent)
     layout->addWidget(m_text, 1);
     layout->addWidget(m_download);
     layout->addWidget(m_later);
-    connect(m_download, &QPushButton::clicked, this, [this] {
-        if (!QDesktopServices::openUrl(QUrl(m_link)))
-            Q_EMIT openFailed();
-    });
+    connect(m_download, &QPushButton::clicked, this, [this] { openLink(); });
     connect(m_later, &QPushButton::clicked, this, [this] {
         m_version.clear();
         hide();
@@ -46,6 +44,25 @@ void UpdateBanner::showUpdate(const QString &version, const QUrl &link)
     m_link = link.toString();
     m_text->setText(l10n::msg::versionAvailable(version));
     show();
+}
+
+QCoro::Task<void> UpdateBanner::openLink()
+{
+    if (!m_opener) {
+        if (!QDesktopServices::openUrl(QUrl(m_link)))
+            Q_EMIT openFailed();
+        co_return;
+    }
+    const QPointer<UpdateBanner> self(this);
+    const QString link = m_link;
+    bool failed = false;
+    try {
+        co_await m_opener(link);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed && self)
+        Q_EMIT self->openFailed();
 }
 
 void UpdateBanner::retranslate()

@@ -1,0 +1,7 @@
+#include "feedback/logging.h"
+
+namespace velkarion::feedback {
+
+Q_LOGGING_CATEGORY(lcFeedback, "velkarion.feedback", QtWarningMsg)
+
+} // namespace velkarion::feedback
