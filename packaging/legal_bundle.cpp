@@ -118,6 +118,10 @@ QString licenseSummary(const QString &copyright)
             if (line.startsWith(QLatin1String("License:")))
                 return line.mid(8).trimmed();
     }
+    // Not machine-readable: the first licence the file names, if it names one that way.
+    for (const QString &line : copyright.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("License:")) && !line.mid(8).trimmed().isEmpty())
+            return line.mid(8).trimmed();
     return QStringLiteral("see licence text");
 }
 

@@ -86,6 +86,27 @@ Shape shapeOf(Glyph glyph)
         return { "<circle cx='12' cy='5.5' r='0.9'/><circle cx='12' cy='12' r='0.9'/>"
                  "<circle cx='12' cy='18.5' r='0.9'/>",
             {} };
+    case Glyph::Search:
+        return { "<circle cx='10.5' cy='10.5' r='6'/><path d='M15 15l5 5'/>", {} };
+    case Glyph::Globe:
+        return { "<circle cx='12' cy='12' r='8.5'/><path d='M3.5 12h17 M12 3.5c-3 3.2-3 13.8 0 17 "
+                 "M12 3.5c3 3.2 3 13.8 0 17'/>",
+            {} };
+    case Glyph::Device:
+        return { "<rect x='3.5' y='4.5' width='17' height='11.5' rx='1.5'/><path d='M9 20h6 M12 16v4'/>", {} };
+    case Glyph::Shield:
+        return { "<path d='M12 3.5l7 2.5v5.5c0 4.5-3 7.7-7 9-4-1.3-7-4.5-7-9V6z'/>", {} };
+    case Glyph::Document:
+        return { "<path d='M6 3.5h8.5l4 4v13h-12.5z M14.5 3.5v4h4'/>", {} };
+    case Glyph::Article:
+        return { "<rect x='4.5' y='4' width='15' height='16' rx='1.5'/><path d='M8 8.5h8 M8 12h8 M8 15.5h5'/>",
+            {} };
+    case Glyph::AtSign:
+        return { "<circle cx='12' cy='12' r='3.5'/><path d='M15.5 12v1.5a2.5 2.5 0 0 0 5 0V12a8.5 8.5 0 1 0-3.5 "
+                 "6.9'/>",
+            {} };
+    case Glyph::OpenExternal:
+        return { "<path d='M13.5 4.5h6v6 M19.5 4.5l-8 8 M17.5 14v5.5h-13v-13h5.5'/>", {} };
     }
     return {};
 }

@@ -25,6 +25,14 @@ enum class Glyph {
     Plus,
     Close,
     More,
+    Search,
+    Globe,
+    Device,
+    Shield,
+    Document,
+    Article,
+    AtSign,
+    OpenExternal,
 };
 
 // Outlined in the text colour; a checked button (QIcon::On) shows the glyph filled in the

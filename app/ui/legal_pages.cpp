@@ -269,6 +269,7 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_search->setPlaceholderText(tr("Search by name"));
     m_search->setAccessibleName(tr("Search by name"));
     m_search->setClearButtonEnabled(true);
+    m_search->addAction(glyphIcon(Glyph::Search), QLineEdit::LeadingPosition);
     connect(m_search, &QLineEdit::textChanged, this, &LicensesPage::refresh);
     layout->addWidget(m_search);
 
@@ -354,6 +355,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     layout->addLayout(titleRow);
 
     m_website = textButton(siteHost(), content);
+    m_website->setIcon(glyphIcon(Glyph::Globe));
     connect(m_website, &QPushButton::clicked, this, [this] {
         if (m_openUrl)
             m_openUrl(QUrl(QStringLiteral(VELKARION_WEBSITE)));
@@ -367,17 +369,22 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
 
     auto *device = new QFrame(content);
     setRole(device, role::kBox);
-    auto *deviceLayout = new QVBoxLayout(device);
+    auto *deviceLayout = new QHBoxLayout(device);
+    auto *deviceIcon = new QLabel(device);
+    deviceIcon->setPixmap(glyphIcon(Glyph::Device).pixmap(QSize(22, 22), devicePixelRatioF()));
+    deviceIcon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    deviceLayout->addWidget(deviceIcon, 0, Qt::AlignTop);
     QLabel *deviceText = page::plainLabel(device, "onDevice");
     deviceText->setText(tr("Translation and correction run on this device. Check AI results before using them."));
-    deviceLayout->addWidget(deviceText);
+    deviceLayout->addWidget(deviceText, 1);
     layout->addWidget(device);
 
     auto *documents = new QFrame(content);
     setRole(documents, role::kBox);
     auto *documentsLayout = new QVBoxLayout(documents);
-    const auto addDocument = [&](const char *title, const QString &file) {
+    const auto addDocument = [&](const char *title, Glyph glyph, const QString &file) {
         QPushButton *button = textButton(tr(title), documents);
+        button->setIcon(glyphIcon(glyph));
         documentsLayout->addWidget(button, 0, Qt::AlignLeft);
         if (!documentNote().isEmpty()) {
             QLabel *note = page::plainLabel(documents, "documentNote");
@@ -393,15 +400,16 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
         });
         return button;
     };
-    m_privacy = addDocument("Privacy Policy", QStringLiteral("PRIVACY.md"));
+    m_privacy = addDocument("Privacy Policy", Glyph::Shield, QStringLiteral("PRIVACY.md"));
     auto *divider = new QFrame(documents);
     divider->setFrameShape(QFrame::HLine);
     documentsLayout->addWidget(divider);
-    m_terms = addDocument("Terms of Use", QStringLiteral("EULA.md"));
+    m_terms = addDocument("Terms of Use", Glyph::Document, QStringLiteral("EULA.md"));
     auto *divider2 = new QFrame(documents);
     divider2->setFrameShape(QFrame::HLine);
     documentsLayout->addWidget(divider2);
     m_licenses = textButton(tr("View Licenses"), documents);
+    m_licenses->setIcon(glyphIcon(Glyph::Article));
     connect(m_licenses, &QPushButton::clicked, this, [this] {
         auto *page = openPage(new LicensesPage(m_language, m_openUrl, this));
         Q_EMIT licensesOpened(page);
@@ -409,14 +417,20 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     documentsLayout->addWidget(m_licenses, 0, Qt::AlignLeft);
     layout->addWidget(documents);
 
-    m_support = textButton(QStringLiteral("@  ") + QStringLiteral(VELKARION_SUPPORT_EMAIL) + QStringLiteral("  ↗"),
-                           content);
+    m_support = textButton(QStringLiteral(VELKARION_SUPPORT_EMAIL), content);
+    m_support->setIcon(glyphIcon(Glyph::AtSign));
     m_support->setAccessibleName(QStringLiteral(VELKARION_SUPPORT_EMAIL));
     connect(m_support, &QPushButton::clicked, this, [this] {
         if (m_openUrl)
             m_openUrl(QUrl(QStringLiteral("mailto:") + QStringLiteral(VELKARION_SUPPORT_EMAIL)));
     });
-    layout->addWidget(m_support, 0, Qt::AlignLeft);
+    auto *supportRow = new QHBoxLayout;
+    supportRow->addWidget(m_support);
+    auto *external = new QLabel(content);
+    external->setPixmap(glyphIcon(Glyph::OpenExternal).pixmap(QSize(16, 16), devicePixelRatioF()));
+    supportRow->addWidget(external);
+    supportRow->addStretch();
+    layout->addLayout(supportRow);
     layout->addStretch();
 
     scroll->setWidget(content);
