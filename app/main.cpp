@@ -212,11 +212,10 @@ int main(int argc, char *argv[])
         };
         // The outbox reads the running configuration: switching off takes effect at once, before
         // the rest of the edited copy becomes live.
-        hooks.uploadsOff = [&lifecycle, &workspace, &outbox] {
+        hooks.uploadsOff = [&lifecycle, &outbox, setLive = hooks.setLiveConfig] {
             core::AppConfig running = lifecycle.config();
             running.sendFeedback = false;
-            workspace->setConfig(running);
-            lifecycle.setRunningConfig(std::move(running));
+            setLive(std::move(running));
             outbox->applyUploadSetting();
         };
         hooks.uploadsOn = [&outbox] { return outbox->applyUploadSetting(); };
