@@ -543,7 +543,7 @@ void MainWindowPage::rebuildResults()
         const QString id = lane.laneId;
         connect(card->text, &QPlainTextEdit::textChanged, this, [this, card, id] {
             if (!card->showing && m_controller)
-                m_controller->setShownText(id, card->text->toPlainText());
+                m_controller->setShownText(id, card->shownText());
         });
         connect(card->up, &QToolButton::clicked, this,
                 [this, id] { rate(id, QString::fromLatin1(pipeline::kRatingUp)); });
@@ -829,7 +829,7 @@ QString MainWindowPage::cardText(int index) const
     const ResultCard *card = m_cards[index];
     if (card->notice->isVisibleTo(card))
         return card->notice->text();
-    return card->text->toPlainText();
+    return card->shownText();
 }
 
 QPlainTextEdit *MainWindowPage::cardEditor(int index) const

@@ -15,9 +15,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QResizeEvent>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -27,7 +32,112 @@ using pipeline::LaneResult;
 
 namespace {
 constexpr qreal kCardPointSize = 16;
+
+// A block separator in the field stands for a line break of the text unless its character format
+// says otherwise: "" for a block that only continues a long line, or the break's own characters
+// ("\r\n", "\r", U+2029, U+FDD0, U+FDD1), which the document would otherwise turn into "\n".
+// Undo restores the format with the separator, and a break the user types gets a plain one.
+constexpr int kBreakText = QTextFormat::UserProperty + 1;
+
+bool isBlockBreak(QChar c)
+{
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
+        || c == QChar(0xFDD1);
 }
+
+QTextCharFormat breakFormat(QStringView text)
+{
+    QTextCharFormat format;
+    if (text != u"\n")
+        format.setProperty(kBreakText, text.toString());
+    return format;
+}
+
+// What the separator before `block` stands for.
+QString breakBefore(const QTextBlock &block)
+{
+    const QVariant text = block.charFormat().property(kBreakText);
+    return text.isValid() ? text.toString() : QStringLiteral("\n");
+}
+
+// The text that the document's positions [from, to) stand for.
+QString textBetween(const QTextDocument *document, int from, int to)
+{
+    QString text;
+    text.reserve(to - from);
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        if (block.position() > from)
+            text += breakBefore(block);
+        const int start = std::max(from, block.position()) - block.position();
+        const int end = std::min(to, block.position() + block.length() - 1) - block.position();
+        if (end > start)
+            text += QStringView(block.text()).mid(start, end - start);
+    }
+    return text;
+}
+
+// Where a line of `line.size()` code units is best cut, at or before `limit` and before its end:
+// where it could wrap, else between two characters as the reader sees them (Korean, Chinese or
+// Japanese without spaces have wrap points between characters; a surrogate pair or a letter with
+// its marks stays whole), else between two code points.
+qsizetype softBreakIn(QStringView line, qsizetype limit)
+{
+    limit = std::min(limit, line.size() - 1);
+    const qsizetype least = limit / 2;
+    // A few characters past the limit decide whether it is a wrap point.
+    const QStringView near = line.left(std::min(line.size(), limit + 16));
+    for (const auto type : { QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme }) {
+        QTextBoundaryFinder finder(type, near);
+        finder.setPosition(limit + 1);
+        const qsizetype at = finder.toPreviousBoundary();
+        if (at >= least && at > 0)
+            return at;
+    }
+    return line.at(limit - 1).isHighSurrogate() && line.at(limit).isLowSurrogate() ? limit - 1
+                                                                                  : limit;
+}
+
+// The card's text field: copying a selection, dragging it or typing a line break keeps the text
+// exact however it is cut into blocks.
+class CardTextEdit final : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    QMimeData *createMimeDataFromSelection() const override
+    {
+        const QTextCursor cursor = textCursor();
+        auto *data = new QMimeData;
+        data->setText(textBetween(document(), cursor.selectionStart(), cursor.selectionEnd()));
+        return data;
+    }
+
+    void insertFromMimeData(const QMimeData *source) override
+    {
+        if (isReadOnly() || !source->hasText())
+            return;
+        QTextCursor cursor = textCursor();
+        cursor.insertText(source->text(), QTextCharFormat());
+        setTextCursor(cursor);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!isReadOnly()
+            && (event == QKeySequence::InsertParagraphSeparator
+                || event == QKeySequence::InsertLineSeparator)) {
+            QTextCursor cursor = textCursor();
+            cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+            setTextCursor(cursor);
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+} // namespace
 
 ResultCard::ResultCard(QString laneId, QWidget *parent)
     : QWidget(parent)
@@ -36,7 +146,7 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     , notice(new QLabel(frame))
     , missing(new QLabel(frame))
     , strip(new QLabel(frame))
-    , text(new QPlainTextEdit(frame))
+    , text(new CardTextEdit(frame))
     , progress(new QProgressBar(this))
     , footer(new QLabel(this))
     , up(page::iconButton(Glyph::ThumbUp, this))
@@ -62,6 +172,8 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     connect(text, &QPlainTextEdit::textChanged, this, &ResultCard::fitText);
     m_flush.setSingleShot(true);
     connect(&m_flush, &QTimer::timeout, this, &ResultCard::flushStream);
+    m_fit.setSingleShot(true);
+    connect(&m_fit, &QTimer::timeout, this, &ResultCard::fitText);
     fitText();
     progress->setRange(0, 0);
     progress->setTextVisible(false);
@@ -115,19 +227,49 @@ void ResultCard::setLaneName(const QString &name, bool shown)
 
 bool ResultCard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == text && event->type() == QEvent::Resize)
+    if (watched == text && event->type() == QEvent::Resize) {
         fitText();
+        // The field lays its text out anew at another width after this; fit again then.
+        if (static_cast<QResizeEvent *>(event)->oldSize().width() != text->width())
+            m_fit.start(0);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
+QString ResultCard::shownText() const
+{
+    const QTextDocument *document = text->document();
+    return textBetween(document, 0, document->characterCount() - 1);
+}
+
+bool ResultCard::settling() const { return !m_pending.isEmpty() || m_fit.isActive(); }
+
 void ResultCard::fitText()
 {
-    // Every block laid out at the field's width; the field's frame and margins around them.
+    // Every block laid out at the field's width; the field's frame and margins around them. A
+    // long text is laid out a part per turn, its height meanwhile guessed from what is done.
+    m_fit.stop();
     QTextDocument *document = text->document();
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     qreal lines = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+    qsizetype budget = kTurnLength;
+    qsizetype laidOut = 0;
+    qsizetype waiting = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.layout()->lineCount() == 0) {
+            if (budget <= 0) {
+                waiting += block.length();
+                continue;
+            }
+            budget -= block.length();
+        }
         lines += layout->blockBoundingRect(block).height();
+        laidOut += block.length();
+    }
+    if (waiting > 0) {
+        lines += lines / qreal(std::max<qsizetype>(laidOut, 1)) * qreal(waiting);
+        m_fit.start(0);
+    }
     const int frame = text->frameWidth() * 2 + text->contentsMargins().top()
         + text->contentsMargins().bottom();
     const int height = int(std::ceil(lines + 2 * document->documentMargin())) + frame;
@@ -136,7 +278,37 @@ void ResultCard::fitText()
         text->setFixedHeight(std::max(height, least));
 }
 
-void ResultCard::appendToField(const QString &more)
+void ResultCard::appendLinePart(QStringView part)
+{
+    // Appended to the last block while it stays within the bound; past it, the block is cut
+    // where the line could wrap, and the rest continues in a new block.
+    QTextDocument *document = text->document();
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    while (!part.isEmpty()) {
+        const QTextBlock last = document->lastBlock();
+        const qsizetype have = last.length() - 1;
+        if (have + part.size() <= kDisplayLineLength) {
+            end.insertText(part.toString(), QTextCharFormat());
+            return;
+        }
+        QString line = last.text();
+        line += part.left(kDisplayLineLength - have + 16);
+        const qsizetype at = softBreakIn(line, kDisplayLineLength);
+        if (at > have) {
+            end.insertText(part.left(at - have).toString(), QTextCharFormat());
+            part = part.mid(at - have);
+            end.insertBlock(end.blockFormat(), breakFormat(u""));
+        } else {
+            QTextCursor cut(document);
+            cut.setPosition(last.position() + int(at));
+            cut.insertBlock(cut.blockFormat(), breakFormat(u""));
+            end.movePosition(QTextCursor::End);
+        }
+    }
+}
+
+void ResultCard::appendToField(QStringView more)
 {
     QTextDocument *document = text->document();
     showing = true;
@@ -144,7 +316,28 @@ void ResultCard::appendToField(const QString &more)
     document->setUndoRedoEnabled(false);
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
-    end.insertText(more);
+    // One change for the document: the new blocks are laid out once, by fitText.
+    end.beginEditBlock();
+    qsizetype from = 0;
+    // "\r\n" split between two showings is still one break.
+    const QTextBlock last = document->lastBlock();
+    if (more.startsWith(u'\n') && last.length() == 1 && last.position() > 0
+        && breakBefore(last) == u"\r") {
+        end.setBlockCharFormat(breakFormat(u"\r\n"));
+        from = 1;
+    }
+    for (qsizetype i = from; i < more.size(); ++i) {
+        if (!isBlockBreak(more.at(i)))
+            continue;
+        appendLinePart(more.mid(from, i - from));
+        const qsizetype width = more.mid(i, 2) == u"\r\n" ? 2 : 1;
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(end.blockFormat(), breakFormat(more.mid(i, width)));
+        i += width - 1;
+        from = i + 1;
+    }
+    appendLinePart(more.mid(from));
+    end.endEditBlock();
     document->setUndoRedoEnabled(true);
     showing = false;
 }
@@ -155,11 +348,28 @@ void ResultCard::flushStream()
         return;
     QElapsedTimer spent;
     spent.start();
-    appendToField(m_pending);
-    m_pending.clear();
-    // A long last line is laid out whole at each showing; spacing the showings by the time one
-    // took keeps the window free for input however long the text gets.
+    // A part of bounded length, not ending inside a surrogate pair or a "\r\n".
+    qsizetype length = std::min(m_pending.size(), kTurnLength);
+    if (length < m_pending.size()
+        && (m_pending.at(length - 1).isHighSurrogate() || m_pending.at(length - 1) == u'\r'))
+        --length;
+    appendToField(QStringView(m_pending).left(length));
+    m_pending.remove(0, length);
+    if (!m_pending.isEmpty())
+        m_flush.start(0);
+    updateReadOnly();
+    // Showings are spaced by the time one took, which keeps the window free for input however
+    // fast the text comes.
     m_flushInterval = int(std::max<qint64>(streamRefresh.count(), 2 * spent.elapsed()));
+}
+
+void ResultCard::updateReadOnly()
+{
+    // Not editable while part of the text is still to come into the field: an edit would be
+    // read back without it.
+    const bool readOnly = !m_editable || !m_pending.isEmpty();
+    if (text->isReadOnly() != readOnly)
+        text->setReadOnly(readOnly);
 }
 
 void ResultCard::display(const LaneResult &lane, bool usable, bool same)
@@ -199,26 +409,27 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
                 m_flush.start(m_flushInterval);
         }
     } else {
-        m_flush.stop();
-        m_pending.clear();
-        const QString current = text->toPlainText();
+        const QString current = shownText() + m_pending;
         if (current != shown) {
             // The end of a stream usually only adds to what is shown; replacing the whole text
             // would lay out everything again.
             if (m_received >= 0 && !current.isEmpty() && shown.startsWith(current)) {
-                appendToField(shown.mid(current.size()));
+                m_pending += QStringView(shown).mid(current.size());
             } else {
+                m_pending = shown;
                 showing = true;
-                text->setPlainText(shown);
+                text->clear();
                 showing = false;
             }
         }
         m_received = lane.done ? -1 : shown.size();
         if (!shown.isEmpty())
             m_lastReceived = shown.back();
+        m_flush.stop();
+        flushStream();
     }
-    if (text->isReadOnly() == usable)
-        text->setReadOnly(!usable);
+    m_editable = usable;
+    updateReadOnly();
     progress->setVisible(!lane.done);
     up->setEnabled(usable && !same);
     down->setEnabled(usable && !same);

@@ -45,8 +45,20 @@ public:
     QToolButton *down;
     bool showing = false; // the card itself is writing the text, not the user
 
+    // The text the field stands for, exactly: long lines are shown as several blocks, which
+    // are not line breaks of the text. An edit of the field is read back through this.
+    QString shownText() const;
+    // Whether the field is still taking in or laying out part of its text.
+    bool settling() const;
+
     // The least time between two showings of streamed text; benchmarks and tests shorten it.
     static inline std::chrono::milliseconds streamRefresh { 50 };
+    // A line longer than this (UTF-16 code units) is shown as blocks of at most this length, so
+    // that no single layout grows with the text.
+    static constexpr qsizetype kDisplayLineLength = 8192;
+    // The most text the field takes in, or lays out, in one turn of the event loop; the rest
+    // follows in later turns, so the window stays free for input and quitting.
+    static constexpr qsizetype kTurnLength = 32768;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,15 +66,19 @@ protected:
 private:
     // The text field as tall as its text at its width: the page scrolls, not the card.
     void fitText();
-    // Appends the streamed text received since the last showing.
+    // Appends the text received since the last showing, at most kTurnLength of it.
     void flushStream();
-    void appendToField(const QString &more);
+    void appendToField(QStringView more);
+    void appendLinePart(QStringView part);
+    void updateReadOnly();
 
     QTimer m_flush;
-    QString m_pending;
+    QTimer m_fit; // lays out the rest of a long text, a part per turn
+    QString m_pending; // received, not yet in the field; the field is read-only until it is
     qsizetype m_received = -1; // how much of a streaming lane's text the field and m_pending hold
     QChar m_lastReceived;
     int m_flushInterval = int(streamRefresh.count());
+    bool m_editable = false;
 
     QString m_laneName;
     bool m_nameShown = false;

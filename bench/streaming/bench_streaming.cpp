@@ -131,9 +131,12 @@ int runCase(const QString &kind, int split)
     controller.setInput(QStringLiteral("Make this better"));
     controller.run();
     loop.exec();
+    // A long text is shown and laid out a part per turn after the lane ends.
+    while (card && card->settling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 wallMs = wall.elapsed();
     const Usage after = usage();
-    if (!card || card->text->toPlainText().size() < 1000)
+    if (!card || card->shownText() != controller.laneResults().first().shownText)
         return 1;
     std::printf("%lld %.0f %ld\n", static_cast<long long>(wallMs), after.cpuMs - before.cpuMs,
         after.peakKib);
