@@ -125,16 +125,42 @@ protected:
 
     void keyPressEvent(QKeyEvent *event) override
     {
-        if (!isReadOnly()
-            && (event == QKeySequence::InsertParagraphSeparator
-                || event == QKeySequence::InsertLineSeparator)) {
-            QTextCursor cursor = textCursor();
-            cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
-            setTextCursor(cursor);
+        if (!isReadOnly() && editAcrossCut(event)) {
             event->accept();
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
+    }
+
+private:
+    // A typed line break is a plain one (and never U+2028, which the text would keep); Backspace
+    // and Delete next to a cut act on the character beyond it, as if there were no cut.
+    bool editAcrossCut(QKeyEvent *event)
+    {
+        QTextCursor cursor = textCursor();
+        if (event == QKeySequence::InsertParagraphSeparator
+            || event == QKeySequence::InsertLineSeparator) {
+            cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+            setTextCursor(cursor);
+            return true;
+        }
+        if (cursor.hasSelection() || (event->modifiers() & ~Qt::ShiftModifier) != 0)
+            return false;
+        const QTextBlock block = cursor.block();
+        if (event->key() == Qt::Key_Backspace && cursor.atBlockStart() && block.position() > 0
+            && breakBefore(block).isEmpty()) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            cursor.deletePreviousChar();
+            return true;
+        }
+        const QTextBlock next = block.next();
+        if (event->key() == Qt::Key_Delete && cursor.atBlockEnd() && next.isValid()
+            && breakBefore(next).isEmpty()) {
+            cursor.movePosition(QTextCursor::NextCharacter);
+            cursor.deleteChar();
+            return true;
+        }
+        return false;
     }
 };
 } // namespace
