@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -25,6 +26,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace velkarion::ui {
 
@@ -98,14 +100,93 @@ qsizetype softBreakIn(QStringView line, qsizetype limit)
                                                                                   : limit;
 }
 
+// The field's layout, which lays out only so much text in one go where the card asks it to: the
+// field is as tall as its text, so its painting (from the top down to its bottom, not to the end
+// of what is in view) would otherwise lay out all of a long text at once. Past that much, a
+// block's height is guessed from its length until a later turn lays it out.
+class PartLayout final : public QPlainTextDocumentLayout
+{
+public:
+    PartLayout(QTextDocument *document, const QWidget *view)
+        : QPlainTextDocumentLayout(document)
+        , m_view(view)
+    {
+    }
+
+    // Bounds the layout done while it lives.
+    class Bound
+    {
+    public:
+        Bound(const PartLayout *layout, qsizetype length)
+            : m_layout(layout)
+        {
+            m_layout->m_left = length;
+            m_layout->m_guessed = false;
+        }
+        ~Bound() { m_layout->m_left = -1; }
+        Bound(const Bound &) = delete;
+        Bound &operator=(const Bound &) = delete;
+        // Whether some blocks were left for later.
+        bool guessed() const { return m_layout->m_guessed; }
+
+    private:
+        const PartLayout *m_layout;
+    };
+
+    QRectF blockBoundingRect(const QTextBlock &block) const override
+    {
+        if (m_left >= 0 && block.isValid() && block.isVisible()
+            && block.layout()->lineCount() == 0) {
+            if (m_left == 0) {
+                m_guessed = true;
+                return guess(block);
+            }
+            m_left = std::max<qsizetype>(0, m_left - block.length());
+        }
+        return QPlainTextDocumentLayout::blockBoundingRect(block);
+    }
+
+private:
+    QRectF guess(const QTextBlock &block) const
+    {
+        const QFontMetricsF metrics(document()->defaultFont());
+        const qreal width = std::max<qreal>(
+            m_view->width() - 2 * document()->documentMargin(), metrics.averageCharWidth());
+        const qreal lines
+            = std::max<qreal>(1, std::ceil(metrics.averageCharWidth() * block.length() / width));
+        return QRectF(0, 0, width, lines * metrics.height());
+    }
+
+    const QWidget *m_view; // the field's viewport, which outlives the layout
+    mutable qsizetype m_left = -1; // what may still be laid out; -1: no bound
+    mutable bool m_guessed = false;
+};
+
 // The card's text field: copying a selection, dragging it or typing a line break keeps the text
 // exact however it is cut into blocks.
 class CardTextEdit final : public QPlainTextEdit
 {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    CardTextEdit(QWidget *parent, std::function<void()> guessed)
+        : QPlainTextEdit(parent)
+        , m_guessed(std::move(guessed))
+    {
+        auto *document = new QTextDocument(this);
+        document->setDocumentLayout(new PartLayout(document, viewport()));
+        setDocument(document);
+    }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const PartLayout::Bound bound(
+            static_cast<const PartLayout *>(document()->documentLayout()),
+            ResultCard::kTurnLength);
+        QPlainTextEdit::paintEvent(event);
+        if (bound.guessed())
+            m_guessed();
+    }
+
     QMimeData *createMimeDataFromSelection() const override
     {
         const QTextCursor cursor = textCursor();
@@ -133,6 +214,8 @@ protected:
     }
 
 private:
+    std::function<void()> m_guessed;
+
     // A typed line break is a plain one (and never U+2028, which the text would keep); Backspace
     // and Delete next to a cut act on the character beyond it, as if there were no cut.
     bool editAcrossCut(QKeyEvent *event)
@@ -172,7 +255,7 @@ ResultCard::ResultCard(QString laneId, QWidget *parent)
     , notice(new QLabel(frame))
     , missing(new QLabel(frame))
     , strip(new QLabel(frame))
-    , text(new CardTextEdit(frame))
+    , text(new CardTextEdit(frame, [this] { m_fit.start(0); }))
     , progress(new QProgressBar(this))
     , footer(new QLabel(this))
     , up(page::iconButton(Glyph::ThumbUp, this))
@@ -273,29 +356,26 @@ bool ResultCard::settling() const { return !m_pending.isEmpty() || m_fit.isActiv
 void ResultCard::fitText()
 {
     // Every block laid out at the field's width; the field's frame and margins around them. A
-    // long text is laid out a part per turn, its height meanwhile guessed from what is done.
+    // long text is laid out a part per turn, its height meanwhile partly guessed; the part just
+    // laid out may be in view.
     m_fit.stop();
     QTextDocument *document = text->document();
-    const QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const auto *layout = static_cast<const PartLayout *>(document->documentLayout());
     qreal lines = 0;
-    qsizetype budget = kTurnLength;
-    qsizetype laidOut = 0;
-    qsizetype waiting = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        if (block.layout()->lineCount() == 0) {
-            if (budget <= 0) {
-                waiting += block.length();
-                continue;
-            }
-            budget -= block.length();
+    {
+        const PartLayout::Bound bound(layout, kTurnLength);
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            lines += layout->blockBoundingRect(block).height();
+        if (bound.guessed()) {
+            m_fit.start(0);
+            m_fitting = true;
+        } else if (m_fitting) {
+            m_fitting = false;
+            text->viewport()->update();
         }
-        lines += layout->blockBoundingRect(block).height();
-        laidOut += block.length();
     }
-    if (waiting > 0) {
-        lines += lines / qreal(std::max<qsizetype>(laidOut, 1)) * qreal(waiting);
-        m_fit.start(0);
-    }
+    if (m_fitting)
+        text->viewport()->update();
     const int frame = text->frameWidth() * 2 + text->contentsMargins().top()
         + text->contentsMargins().bottom();
     const int height = int(std::ceil(lines + 2 * document->documentMargin())) + frame;

@@ -79,6 +79,7 @@ private:
     QChar m_lastReceived;
     int m_flushInterval = int(streamRefresh.count());
     bool m_editable = false;
+    bool m_fitting = false; // part of the text still waits for its layout
 
     QString m_laneName;
     bool m_nameShown = false;
