@@ -113,17 +113,24 @@ public:
     {
     }
 
-    // Bounds the layout done while it lives.
+    // Bounds the layout done while it lives; within another bound, that one holds.
     class Bound
     {
     public:
-        Bound(const PartLayout *layout, qsizetype length)
-            : m_layout(layout)
+        Bound(const QTextDocument *document, qsizetype length)
+            : m_layout(static_cast<const PartLayout *>(document->documentLayout()))
+            , m_inner(m_layout->m_left >= 0)
         {
+            if (m_inner)
+                return;
             m_layout->m_left = length;
             m_layout->m_guessed = false;
         }
-        ~Bound() { m_layout->m_left = -1; }
+        ~Bound()
+        {
+            if (!m_inner)
+                m_layout->m_left = -1;
+        }
         Bound(const Bound &) = delete;
         Bound &operator=(const Bound &) = delete;
         // Whether some blocks were left for later.
@@ -131,6 +138,7 @@ public:
 
     private:
         const PartLayout *m_layout;
+        bool m_inner;
     };
 
     QRectF blockBoundingRect(const QTextBlock &block) const override
@@ -177,12 +185,20 @@ public:
     }
 
 protected:
+    // Painting goes down to the field's bottom, not to the end of what is in view; a new size
+    // walks all blocks up from the last one.
     void paintEvent(QPaintEvent *event) override
     {
-        const PartLayout::Bound bound(
-            static_cast<const PartLayout *>(document()->documentLayout()),
-            ResultCard::kTurnLength);
+        const PartLayout::Bound bound(document(), ResultCard::kTurnLength);
         QPlainTextEdit::paintEvent(event);
+        if (bound.guessed())
+            m_guessed();
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        const PartLayout::Bound bound(document(), ResultCard::kTurnLength);
+        QPlainTextEdit::resizeEvent(event);
         if (bound.guessed())
             m_guessed();
     }
@@ -360,10 +376,10 @@ void ResultCard::fitText()
     // laid out may be in view.
     m_fit.stop();
     QTextDocument *document = text->document();
-    const auto *layout = static_cast<const PartLayout *>(document->documentLayout());
+    const QAbstractTextDocumentLayout *layout = document->documentLayout();
     qreal lines = 0;
     {
-        const PartLayout::Bound bound(layout, kTurnLength);
+        const PartLayout::Bound bound(document, kTurnLength);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             lines += layout->blockBoundingRect(block).height();
         if (bound.guessed()) {
@@ -390,7 +406,7 @@ void ResultCard::appendLinePart(QStringView part)
     // where the line could wrap, and the rest continues in a new block.
     QTextDocument *document = text->document();
     QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
+    end.setPosition(document->characterCount() - 1);
     while (!part.isEmpty()) {
         const QTextBlock last = document->lastBlock();
         const qsizetype have = last.length() - 1;
@@ -409,7 +425,7 @@ void ResultCard::appendLinePart(QStringView part)
             QTextCursor cut(document);
             cut.setPosition(last.position() + int(at));
             cut.insertBlock(cut.blockFormat(), breakFormat(u""));
-            end.movePosition(QTextCursor::End);
+            end.setPosition(document->characterCount() - 1);
         }
     }
 }
@@ -420,10 +436,11 @@ void ResultCard::appendToField(QStringView more)
     showing = true;
     // Undo would keep a second copy of everything streamed; streaming starts it afresh anyway.
     document->setUndoRedoEnabled(false);
+    // One change for the document: the new blocks are laid out once, by fitText. (Within it,
+    // moving a cursor does not lay out the block it leaves.)
     QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    // One change for the document: the new blocks are laid out once, by fitText.
     end.beginEditBlock();
+    end.setPosition(document->characterCount() - 1);
     qsizetype from = 0;
     // "\r\n" split between two showings is still one break.
     const QTextBlock last = document->lastBlock();
@@ -437,13 +454,19 @@ void ResultCard::appendToField(QStringView more)
             continue;
         appendLinePart(more.mid(from, i - from));
         const qsizetype width = more.mid(i, 2) == u"\r\n" ? 2 : 1;
-        end.movePosition(QTextCursor::End);
+        end.setPosition(document->characterCount() - 1);
         end.insertBlock(end.blockFormat(), breakFormat(more.mid(i, width)));
         i += width - 1;
         from = i + 1;
     }
     appendLinePart(more.mid(from));
-    end.endEditBlock();
+    {
+        // The field walks all blocks when their number changes.
+        const PartLayout::Bound bound(document, kTurnLength);
+        end.endEditBlock();
+        if (bound.guessed())
+            m_fit.start(0);
+    }
     document->setUndoRedoEnabled(true);
     showing = false;
 }
