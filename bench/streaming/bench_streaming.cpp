@@ -1,7 +1,8 @@
 // Each case runs in a child process of its own so that its peak RSS is its own. With no
 // arguments the program runs every case and prints a table; `bench-streaming <case> <pieces>`
-// runs one and prints "wall_ms cpu_ms peak_kib"; `bench-streaming quit` measures how long a
-// termination request takes to end a run streaming a 10 MB single line.
+// runs one and prints "wall_ms cpu_ms peak_kib longest_turn_ms longest_turn_after_resize_ms";
+// `bench-streaming quit` measures how long a termination request takes to end a run streaming a
+// 10 MB single line.
 
 #include "core/app_config.h"
 #include "core/data_folder.h"
@@ -125,6 +126,17 @@ int runCase(const QString &kind, int split)
         });
     window.show();
 
+    // The longest time the event loop was kept from a 10 ms tick: how long the window could not
+    // react to input or to a termination request.
+    QElapsedTimer sinceTick;
+    qint64 longestTurn = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestTurn = std::max(longestTurn, sinceTick.restart() - 10);
+    });
+    sinceTick.start();
+    ticker.start(10);
+
     const Usage before = usage();
     QElapsedTimer wall;
     wall.start();
@@ -138,8 +150,17 @@ int runCase(const QString &kind, int split)
     const Usage after = usage();
     if (!card || card->shownText() != controller.laneResults().first().shownText)
         return 1;
-    std::printf("%lld %.0f %ld\n", static_cast<long long>(wallMs), after.cpuMs - before.cpuMs,
-        after.peakKib);
+    const qint64 runTurn = longestTurn;
+    // Then the window made narrower: the text is laid out again at the new width.
+    longestTurn = 0;
+    sinceTick.restart();
+    card->resize(600, 400);
+    QCoreApplication::processEvents();
+    while (card->settling())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("%lld %.0f %ld %lld %lld\n", static_cast<long long>(wallMs),
+        after.cpuMs - before.cpuMs, after.peakKib, static_cast<long long>(runTurn),
+        static_cast<long long>(longestTurn));
     return 0;
 }
 
@@ -155,7 +176,7 @@ int main(int argc, char **argv)
     if (argc == 2 && QByteArray(argv[1]) == "quit") {
         // A 10 MB single-line answer, streamed; a termination request at several moments.
         std::printf("%-28s %18s\n", "termination after ms", "until exit ms");
-        for (const int after : { 200, 1000, 3000, 6000 }) {
+        for (const int after : { 200, 1000, 3000, 6000, 7500 }) {
             QProcess child;
             child.start(QCoreApplication::applicationFilePath(),
                 { QStringLiteral("single-line-10mb"), QStringLiteral("16000") });
@@ -169,7 +190,8 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    std::printf("%-28s %10s %10s %12s\n", "case", "wall ms", "cpu ms", "peak KiB");
+    std::printf("%-28s %10s %10s %12s %14s %14s\n", "case", "wall ms", "cpu ms", "peak KiB",
+        "longest turn", "after resize");
     for (const char *kind : { "lines", "single-line" }) {
         for (const int split : { 1, 16000 }) {
             QProcess child;
@@ -179,13 +201,13 @@ int main(int argc, char **argv)
             const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
             const QStringList f = out.split(QLatin1Char(' '));
             const QString name = QStringLiteral("%1, %2 piece(s)").arg(QLatin1String(kind)).arg(split);
-            if (child.exitCode() != 0 || f.size() != 3) {
+            if (child.exitCode() != 0 || f.size() != 5) {
                 std::printf("%-28s failed: %s\n", qPrintable(name),
                     child.readAllStandardError().constData());
                 continue;
             }
-            std::printf("%-28s %10s %10s %12s\n", qPrintable(name), qPrintable(f[0]),
-                qPrintable(f[1]), qPrintable(f[2]));
+            std::printf("%-28s %10s %10s %12s %14s %14s\n", qPrintable(name), qPrintable(f[0]),
+                qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]));
         }
     }
     return 0;
