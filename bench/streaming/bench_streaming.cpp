@@ -1,6 +1,6 @@
 // Each case runs in a child process of its own so that its peak RSS is its own. With no
 // arguments the program runs every case and prints a table; `bench-streaming <case> <pieces>`
-// runs one and prints "wall_ms cpu_ms peak_kib longest_turn_ms longest_turn_after_resize_ms";
+// runs one (`bench-streaming <case> <pieces> delivery`: the delivery alone) and prints "wall_ms cpu_ms peak_kib longest_turn_ms longest_turn_after_resize_ms";
 // `bench-streaming quit` measures how long a termination request takes to end a run streaming a
 // 10 MB single line.
 
@@ -78,6 +78,26 @@ Usage usage()
     getrusage(RUSAGE_SELF, &self);
     const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
     return { ms(self.ru_utime) + ms(self.ru_stime), self.ru_maxrss };
+}
+
+// The delivery alone: the same pieces, each in a turn of its own, and nothing done with them. What
+// streaming costs beyond this and beyond the one-piece case is the controller's and the card's.
+int runDelivery(const QString &kind, int split)
+{
+    const QStringList pieces = answerPieces(kind, 16000, split);
+    qsizetype received = 0;
+    const Usage before = usage();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    auto task = streamPieces(&pieces, [&](const QString &piece) { received += piece.size(); });
+    task.then([&](const engines::GenerationResult &) { loop.quit(); });
+    loop.exec();
+    const qint64 wallMs = wall.elapsed();
+    const Usage after = usage();
+    std::printf("%lld %.0f %ld 0 0\n", static_cast<long long>(wallMs), after.cpuMs - before.cpuMs,
+        after.peakKib);
+    return received > 0 ? 0 : 1;
 }
 
 int runCase(const QString &kind, int split)
@@ -170,6 +190,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[3]) == "delivery")
+        return runDelivery(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]).toInt());
     if (argc == 3)
         return runCase(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]).toInt());
 
@@ -192,11 +214,12 @@ int main(int argc, char **argv)
     }
     std::printf("%-28s %10s %10s %12s %14s %14s\n", "case", "wall ms", "cpu ms", "peak KiB",
         "longest turn", "after resize");
-    for (const char *kind : { "lines", "single-line" }) {
+    for (const char *kind : { "lines", "single-line", "lines delivery", "single-line delivery" }) {
         for (const int split : { 1, 16000 }) {
+            QStringList arguments = QString::fromLatin1(kind).split(QLatin1Char(' '));
+            arguments.insert(1, QString::number(split));
             QProcess child;
-            child.start(QCoreApplication::applicationFilePath(),
-                { QString::fromLatin1(kind), QString::number(split) });
+            child.start(QCoreApplication::applicationFilePath(), arguments);
             child.waitForFinished(-1);
             const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
             const QStringList f = out.split(QLatin1Char(' '));
