@@ -268,7 +268,10 @@ QString cleanForDisplay(const QString &raw)
     QString text = raw;
     if (const qsizetype at = text.indexOf(closeThink); at >= 0)
         text = text.mid(at + closeThink.size());
-    text = pattern(u"<think>[\\s\\S]*?</think>").replace(text, QString()).trimmed();
+    // Cheap checks first: an answer can be megabytes long, and this runs on the window's thread.
+    if (text.contains(QLatin1String("<think>")))
+        text = pattern(u"<think>[\\s\\S]*?</think>").replace(text, QString());
+    text = text.trimmed();
     if (text.startsWith(QLatin1String("```"))) {
         text = pattern(u"^```[a-zA-Z]*\\n?").replace(text, QString());
         text = pattern(u"\\n?```$").replace(text, QString()).trimmed();
@@ -276,7 +279,7 @@ QString cleanForDisplay(const QString &raw)
     const std::pair<QChar, QChar> pairs[]
         = { { u'"', u'"' }, { QChar(0x201C), QChar(0x201D) }, { u'\'', u'\'' } };
     for (const auto &[open, close] : pairs) {
-        if (hasTwoGraphemes(text) && text.startsWith(open) && text.endsWith(close)) {
+        if (text.startsWith(open) && text.endsWith(close) && hasTwoGraphemes(text)) {
             const QString inner = text.mid(1, text.size() - 2);
             if (!inner.contains(open))
                 text = inner;
