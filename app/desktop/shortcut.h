@@ -41,8 +41,9 @@ QVariantMap defaultHotkeySpec();
 QVariantMap hotkeySpecFromJson(const core::Json &hotkey);
 core::Json hotkeySpecToJson(const QVariantMap &spec);
 
-// "Ctrl+Alt+Shift+Win+W": the held modifiers (only those that are the boolean true) and the key's
-// label, or "#" and the number for a key outside the table.
+// "Ctrl+Alt+Shift+Win+W": the combination the host registers for `spec` (a missing or
+// non-boolean `option` or `shift` counts as held, `control` and `command` as not held) and the
+// key's label, or "#" and the number for a key outside the table.
 QString hotkeyDisplayString(const QVariantMap &spec);
 
 // The recorder's reading of one key press.

@@ -23,19 +23,26 @@ QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entrie
 
 } // namespace
 
-TEST(Shortcut, DisplayStrings)
+// The display names the combination the host registers for the same map (missing or
+// non-boolean Alt and Shift count as held, Ctrl and Win as not; a key that is not an integer is
+// Space), so Settings never shows a shortcut other than the active one.
+TEST(Shortcut, DisplayStringsNameWhatTheHostRegisters)
 {
     const std::pair<QVariantMap, const char *> cases[] = {
         { defaultHotkeySpec(), "Alt+Shift+W" },
-        { {}, "Space" },
+        { {}, "Alt+Shift+Space" },
         { spec({ { "control", true }, { "option", true }, { "shift", true }, { "command", true }, { "virtualKey", 65 } }),
           "Ctrl+Alt+Shift+Win+A" },
-        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "F12" },
-        { spec({ { "option", true }, { "virtualKey", 37 } }), "Alt+#37" },
-        { spec({ { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "Alt+Shift+F12" },
+        { spec({ { "option", false }, { "virtualKey", 65 } }), "Shift+A" },
+        { spec({ { "option", false }, { "shift", false }, { "control", true }, { "virtualKey", 37 } }), "Ctrl+#37" },
+        { spec({ { "option", false }, { "shift", false }, { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", QStringLiteral("87") } }), "Alt+Space" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", 87.0 } }), "Alt+Space" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", qint64(87) } }), "Alt+W" },
     };
     for (const auto &[s, text] : cases)
-        EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text));
+        EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text)) << text;
 }
 
 TEST(Shortcut, RecorderReadsTableKeysWithAModifierOnly)
