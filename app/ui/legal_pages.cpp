@@ -117,6 +117,11 @@ void PlainTextView::appendBlocks(int count)
     cursor.endEditBlock();
 }
 
+DocumentViewer *openDocument(const QString &path, OpenUrl openUrl, QWidget *parent)
+{
+    return openPage(new DocumentViewer(path, std::move(openUrl), parent));
+}
+
 DocumentViewer::DocumentViewer(QString path, OpenUrl openUrl, QWidget *parent)
     : QDialog(parent)
     , m_path(std::move(path))

@@ -65,6 +65,9 @@ private:
     QTextBrowser *m_browser = nullptr;
 };
 
+// Opens the document viewer on `path` of the bundle as a page over `parent`, deleted when closed.
+DocumentViewer *openDocument(const QString &path, OpenUrl openUrl, QWidget *parent);
+
 // A licence's full text; the model's licence starts with its links.
 class LicenseTextPage final : public QDialog
 {
