@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,7 +19,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velkarion::ui {
 
@@ -31,6 +33,7 @@ constexpr int kAboutWidth = 390;
 constexpr int kDocumentWidth = 1000;
 constexpr int kLicensesWidth = 900;
 constexpr int kBlocksAhead = 3;
+constexpr qreal kTextLineHeight = 1.5; // line spacings
 constexpr char kModelItem[] = "Gemma 4 E4B";
 
 QString tr(const char *text) { return QCoreApplication::translate("Velkarion", text); }
@@ -82,12 +85,14 @@ QString siteHost() { return QUrl(QStringLiteral(VELKARION_WEBSITE)).host(); }
 PlainTextView::PlainTextView(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_blocks(textBlocks(text))
-    , m_edit(new QPlainTextEdit(this))
+    , m_edit(new QTextEdit(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
     m_edit->setReadOnly(true);
+    m_edit->setUndoRedoEnabled(false);
+    m_edit->setAcceptRichText(false);
     m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_edit->document()->setDocumentMargin(kPageMargin);
     m_edit->setFrameShape(QFrame::NoFrame);
@@ -109,12 +114,36 @@ void PlainTextView::appendBlocks(int count)
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    const QTextBlockFormat spacing = lineSpacing();
+    if (m_shown == 0)
+        cursor.setBlockFormat(spacing);
+    // Every line becomes a paragraph that carries the format of the one it was split from.
     for (; m_shown < end; ++m_shown) {
         if (m_shown > 0)
-            cursor.insertBlock();
+            cursor.insertBlock(spacing);
         cursor.insertText(m_blocks.at(m_shown));
     }
     cursor.endEditBlock();
+}
+
+// A fixed height rather than a proportional one: Qt adds proportional spacing only between the
+// lines of one paragraph, and here every line is a paragraph of its own.
+QTextBlockFormat PlainTextView::lineSpacing() const
+{
+    QTextBlockFormat format;
+    format.setLineHeight(std::round(kTextLineHeight * QFontMetricsF(m_edit->font()).lineSpacing()),
+                         QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+void PlainTextView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange || m_shown == 0)
+        return;
+    QTextCursor cursor(m_edit->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(lineSpacing());
 }
 
 DocumentViewer *openDocument(const QString &path, OpenUrl openUrl, QWidget *parent)

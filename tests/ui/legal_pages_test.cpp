@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST_F(LegalPagesTest, DocumentLinksOpenViewersOrTheDesktop)
               msg("Document not found."));
     DocumentViewer file(QStringLiteral("licenses/zlib"), openUrl);
     EXPECT_FALSE(file.browser());
-    EXPECT_EQ(file.findChild<QPlainTextEdit *>()->toPlainText(), QStringLiteral("zlib licence"));
+    EXPECT_EQ(file.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("zlib licence"));
 }
 
 TEST_F(LegalPagesTest, BrokenBundleShowsTheLoadFailureAndRetryReadsAgain)
@@ -324,6 +325,15 @@ TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
         bar->setValue(bar->maximum());
     EXPECT_EQ(view.blocksShown(), view.blockCount());
     EXPECT_TRUE(view.edit()->toPlainText().endsWith(QStringLiteral("line 19999 of a long licence text")));
+    // Every line, first block or appended, is laid out 1.5 lines apart.
+    const QTextDocument *document = view.edit()->document();
+    EXPECT_EQ(document->blockCount(), 20000);
+    const qreal single = QFontMetricsF(view.edit()->font()).lineSpacing();
+    const auto top = [&](int index) {
+        return document->documentLayout()->blockBoundingRect(document->findBlockByNumber(index)).top();
+    };
+    for (const int index : { 0, 39, 40, 19998 })
+        EXPECT_NEAR(top(index + 1) - top(index), 1.5 * single, 1.0) << index;
 }
 
 // The bundle the build made from the linked libraries opens, with the model first.
