@@ -47,6 +47,21 @@ const ShortcutKey *shortcutKeyForVirtualKey(int virtualKey)
     return nullptr;
 }
 
+const ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols)
+{
+    if (const ShortcutKey *key = shortcutKeyForQtKey(qtKey))
+        return key;
+    for (const quint32 symbol : keySymbols) {
+        if (symbol >= '0' && symbol <= '9')
+            return shortcutKeyForQtKey(Qt::Key_0 + int(symbol - '0'));
+        // Capitals only: lower-case codes are other keys in the Windows numbering (the keypad's
+        // operators), and an X letter key lists its capital too.
+        if (symbol >= 'A' && symbol <= 'Z')
+            return shortcutKeyForQtKey(Qt::Key_A + int(symbol - 'A'));
+    }
+    return nullptr;
+}
+
 QVariantMap defaultHotkeySpec()
 {
     return { { QStringLiteral("keyCode"), 13 },     { QStringLiteral("virtualKey"), 87 },
@@ -131,9 +146,10 @@ QString hotkeyDisplayString(const QVariantMap &spec)
     return parts.join(QLatin1Char('+'));
 }
 
-RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift)
+RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift,
+                      const QList<quint32> &keySymbols)
 {
-    const ShortcutKey *key = shortcutKeyForQtKey(qtKey);
+    const ShortcutKey *key = shortcutKeyForPress(qtKey, keySymbols);
     if (!key)
         return {};
     if (!control && !option && !command && !shift)

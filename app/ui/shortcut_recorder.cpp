@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "desktop/shortcut.h"
+#include "ui/key_symbols.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -140,7 +141,7 @@ bool ShortcutRecorder::eventFilter(QObject *watched, QEvent *event)
     const Qt::KeyboardModifiers held = key->modifiers();
     const desktop::RecordedKey recorded = desktop::recordKey(
         key->key(), held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
-        held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier));
+        held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier), keySymbols(*key));
     switch (recorded.kind) {
     case desktop::RecordedKey::Kind::Ignored:
         break;

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -388,6 +389,14 @@ TEST_F(SettingsTest, RecorderKeys)
     ASSERT_TRUE(ended.count() > 2 || ended.wait(5000));
     EXPECT_FALSE(recorder->resetButton()->isVisible());
     EXPECT_EQ(desktop::hotkeySpecFromJson(dialog->editedConfig().hotkey), desktop::defaultHotkeySpec());
+
+    // Shift+1 arrives as '!'; the key's own code beside it makes it Shift+1.
+    startRecording();
+    QKeyEvent shiftOne(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 0, 0x31, 0, QStringLiteral("!"));
+    QCoreApplication::sendEvent(recorder->button(), &shiftOne);
+    ASSERT_TRUE(ended.count() > 3 || ended.wait(5000));
+    EXPECT_EQ(recorder->button()->text(), QStringLiteral("Shift+1"));
+    EXPECT_EQ(registrations().last().toMap().value(QStringLiteral("virtualKey")), QVariant(49));
 }
 
 // Pictures for a person to look at: the dialog in both themes and two languages, with a message
