@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -69,11 +70,16 @@ void addCloseButton(QDialog *dialog, QVBoxLayout *layout)
     layout->addWidget(buttons);
 }
 
+// Pages open as large as the application's main window (not the small dialog they were opened
+// from), so documents and licence texts get the width they are laid out for.
 template <typename Page>
 Page *openPage(Page *page)
 {
     page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(page->parentWidget() ? page->parentWidget()->window()->size() : QSize(720, 640));
+    QWidget *outer = page->parentWidget() ? page->parentWidget()->window() : nullptr;
+    while (outer && outer->parentWidget())
+        outer = outer->parentWidget()->window();
+    page->resize(outer ? outer->size().expandedTo(QSize(720, 560)) : QSize(720, 640));
     page->show();
     return page;
 }
@@ -97,6 +103,11 @@ PlainTextView::PlainTextView(const QString &text, QWidget *parent)
     m_edit->document()->setDocumentMargin(kPageMargin);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setAccessibleName(tr("Licenses"));
+    // The view's own cursor stays where the reader put it (at first the top) while blocks are
+    // appended behind it; otherwise it would ride along and scroll the view down.
+    QTextCursor reader = m_edit->textCursor();
+    reader.setKeepPositionOnInsert(true);
+    m_edit->setTextCursor(reader);
     appendBlocks(kBlocksAhead);
     // Blocks further down are built as the reader nears them.
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
@@ -293,6 +304,8 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_notices = new QPushButton(tr("Third-Party Notices") + QStringLiteral("   ›"), content);
     m_notices->setAccessibleName(tr("Third-Party Notices"));
     m_notices->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 12px;"));
+    // Enter in the list opens the row, not this tile.
+    m_notices->setAutoDefault(false);
     connect(m_notices, &QPushButton::clicked, this, [this] {
         openPage(new DocumentViewer(documentFolder(m_language) + QStringLiteral("/THIRD-PARTY-NOTICES.md"),
                                     m_openUrl, this));
@@ -310,8 +323,11 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_list = new QListWidget(content);
     m_list->setAccessibleName(tr("Licenses"));
     m_list->setWordWrap(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    // A tile opens with one click, like the other links of these pages, or with Enter.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 
     m_message = page::plainLabel(content, "licensesMessage");
@@ -325,6 +341,18 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     outer->addWidget(centred(content, kLicensesWidth, this), 1);
     addCloseButton(this, outer);
     build();
+}
+
+bool LicensesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openRow(m_list->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LicensesPage::build()

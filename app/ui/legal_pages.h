@@ -100,6 +100,9 @@ public:
     // Opens the licence text page of the list row.
     LicenseTextPage *openRow(int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void build();
     void refresh();

@@ -52,7 +52,9 @@ ShortcutRecorder::ShortcutRecorder(ShortcutRecorderHooks hooks, QWidget *parent)
     layout->addWidget(m_label);
     layout->addWidget(m_button);
     layout->addWidget(m_reset);
-    layout->addWidget(m_message, 1);
+    layout->addWidget(m_message);
+    // The row keeps to the left: the button does not grow when the message is hidden.
+    layout->addStretch(1);
     retranslate();
 }
 

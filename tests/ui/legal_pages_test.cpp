@@ -305,6 +305,24 @@ TEST_F(LegalPagesTest, LicencesSearchAndTheModelPage)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("/gemma/apache_2")));
     EXPECT_TRUE(opened[2].path().endsWith(QStringLiteral("/gemma/prohibited_use_policy")));
+
+    // One click on a tile opens it; so does Enter, which leaves the notices tile alone.
+    model->close();
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget *list = page.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    const auto pages = [&] { return page.findChildren<LicenseTextPage *>(); };
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_EQ(pages().first()->windowTitle(), QStringLiteral("another"));
+    pages().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    list->setCurrentRow(2);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_EQ(pages().first()->windowTitle(), QStringLiteral("Qt 6"));
+    EXPECT_TRUE(page.findChildren<DocumentViewer *>().isEmpty());
 }
 
 TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
@@ -318,6 +336,11 @@ TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
     ASSERT_EQ(view.blockCount(), 500);
     const int first = view.blocksShown();
     EXPECT_LT(first, 10);
+    // The reader starts at the top.
+    view.edit()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.edit()->textCursor().position(), 0);
+    EXPECT_EQ(view.edit()->verticalScrollBar()->value(), 0);
     QScrollBar *bar = view.edit()->verticalScrollBar();
     bar->setValue(bar->maximum());
     EXPECT_GT(view.blocksShown(), first);
