@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +89,74 @@ Page *openPage(Page *page)
 
 QString siteHost() { return QUrl(QStringLiteral(VELKARION_WEBSITE)).host(); }
 
+constexpr int kSubtitleRole = Qt::UserRole + 1;
+
+// A licence tile: the name, under it the version and licence in the secondary colour, and a
+// chevron at the right edge.
+class LicenseTileDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+        const Layout layout = lay(option, index);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(layout.name, Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        painter->setFont(subtitleFont(option.font));
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(layout.subtitle, Qt::TextWordWrap, index.data(kSubtitleRole).toString());
+        painter->setFont(option.font);
+        painter->drawText(layout.chevron, Qt::AlignCenter, QStringLiteral("›"));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const Layout layout = lay(option, index);
+        const int bottom = std::max(layout.name.bottom(), layout.subtitle.bottom());
+        return { option.rect.width(), bottom - option.rect.top() + 1 + kPadding };
+    }
+
+private:
+    static constexpr int kPadding = 8;
+    static constexpr int kChevronWidth = 24;
+    struct Layout
+    {
+        QRect name;
+        QRect subtitle;
+        QRect chevron;
+    };
+    static QFont subtitleFont(QFont font)
+    {
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        return font;
+    }
+    static Layout lay(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        const QRect inner = option.rect.adjusted(kPadding + 4, kPadding, -kPadding - kChevronWidth, 0);
+        const int width = std::max(inner.width(), 40);
+        const QRect name = QFontMetrics(option.font).boundingRect(QRect(inner.left(), inner.top(), width, 10000),
+                                                                 Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        const QString subtitle = index.data(kSubtitleRole).toString();
+        QRect below(inner.left(), name.bottom() + 3, width, 0);
+        if (!subtitle.isEmpty())
+            below = QFontMetrics(subtitleFont(option.font))
+                        .boundingRect(QRect(inner.left(), name.bottom() + 3, width, 10000), Qt::TextWordWrap, subtitle);
+        const QRect chevron(option.rect.right() - kPadding - kChevronWidth, option.rect.top(), kChevronWidth,
+                            option.rect.height());
+        return { name, below, chevron };
+    }
+};
+
 } // namespace
 
 PlainTextView::PlainTextView(const QString &text, QWidget *parent)
@@ -103,12 +174,9 @@ PlainTextView::PlainTextView(const QString &text, QWidget *parent)
     m_edit->document()->setDocumentMargin(kPageMargin);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setAccessibleName(tr("Licenses"));
-    // The view's own cursor stays where the reader put it (at first the top) while blocks are
-    // appended behind it; otherwise it would ride along and scroll the view down.
-    QTextCursor reader = m_edit->textCursor();
-    reader.setKeepPositionOnInsert(true);
-    m_edit->setTextCursor(reader);
     appendBlocks(kBlocksAhead);
+    // The view's own cursor rode along with the first blocks; the reader starts at the top.
+    m_edit->moveCursor(QTextCursor::Start);
     // Blocks further down are built as the reader nears them.
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const QScrollBar *bar = m_edit->verticalScrollBar();
@@ -287,6 +355,8 @@ LicenseTextPage::LicenseTextPage(const LicenseItem &item, OpenUrl openUrl, QWidg
     }
     m_view = new PlainTextView(licenseText(item), this);
     layout->addWidget(m_view, 1);
+    // The keyboard starts in the text (scrolling), not on the first link.
+    m_view->edit()->setFocus();
     addCloseButton(this, layout);
 }
 
@@ -324,7 +394,10 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_list->setAccessibleName(tr("Licenses"));
     m_list->setWordWrap(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
+    m_list->setItemDelegate(new LicenseTileDelegate(m_list));
+    // Tiles wrap to the list's width: their heights change with it.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
     // A tile opens with one click, like the other links of these pages, or with Enter.
     connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
     m_list->installEventFilter(this);
@@ -375,9 +448,10 @@ void LicensesPage::refresh()
     }
     m_shown = matchingLicenseItems(*m_items, m_search->text());
     for (const LicenseItem &item : m_shown) {
-        const QString text = item.subtitle.isEmpty() ? item.name : item.name + QLatin1Char('\n') + item.subtitle;
-        auto *row = new QListWidgetItem(text + QStringLiteral("   ›"), m_list);
+        auto *row = new QListWidgetItem(item.name, m_list);
+        row->setData(kSubtitleRole, item.subtitle);
         row->setData(Qt::AccessibleTextRole, item.name);
+        row->setData(Qt::AccessibleDescriptionRole, item.subtitle);
     }
     m_list->setVisible(!m_shown.isEmpty());
     m_message->setVisible(m_shown.isEmpty());

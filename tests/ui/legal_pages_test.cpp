@@ -340,6 +340,7 @@ TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
     view.edit()->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(view.edit()->textCursor().position(), 0);
+    EXPECT_FALSE(view.edit()->textCursor().hasSelection());
     EXPECT_EQ(view.edit()->verticalScrollBar()->value(), 0);
     QScrollBar *bar = view.edit()->verticalScrollBar();
     bar->setValue(bar->maximum());
