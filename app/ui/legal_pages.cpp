@@ -504,7 +504,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     layout->addLayout(versionRow);
 
     auto *device = new QFrame(content);
-    setRole(device, role::kBox);
+    setRole(device, role::kTint);
     auto *deviceLayout = new QHBoxLayout(device);
     auto *deviceIcon = new QLabel(device);
     deviceIcon->setPixmap(glyphIcon(Glyph::Device).pixmap(QSize(22, 22), devicePixelRatioF()));
@@ -516,7 +516,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     layout->addWidget(device);
 
     auto *documents = new QFrame(content);
-    setRole(documents, role::kBox);
+    setRole(documents, role::kTint);
     auto *documentsLayout = new QVBoxLayout(documents);
     const auto addDocument = [&](const char *title, Glyph glyph, const QString &file) {
         QPushButton *button = textButton(tr(title), documents);
@@ -539,10 +539,14 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_privacy = addDocument("Privacy Policy", Glyph::Shield, QStringLiteral("PRIVACY.md"));
     auto *divider = new QFrame(documents);
     divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     documentsLayout->addWidget(divider);
     m_terms = addDocument("Terms of Use", Glyph::Document, QStringLiteral("EULA.md"));
     auto *divider2 = new QFrame(documents);
     divider2->setFrameShape(QFrame::HLine);
+    divider2->setFrameShadow(QFrame::Plain);
+    divider2->setForegroundRole(QPalette::Mid);
     documentsLayout->addWidget(divider2);
     m_licenses = textButton(tr("View Licenses"), documents);
     m_licenses->setIcon(glyphIcon(Glyph::Article));

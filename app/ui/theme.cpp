@@ -133,6 +133,7 @@ QLabel[velkarionRole="errorStrip"] {
     background: @errorContainer; color: @onErrorContainer; border-radius: 6px; padding: 6px 10px;
 }
 QFrame[velkarionRole="box"] { background: @containerLow; border-radius: 12px; }
+QFrame[velkarionRole="tint"] { background: @containerHigh; border-radius: 12px; }
 QFrame[velkarionRole="banner"] { background: @secondaryContainer; }
 QFrame[velkarionRole="banner"] QLabel { color: @onSecondaryContainer; }
 /* The primary colour is too faint on the dark tint for a text button. */
