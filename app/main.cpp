@@ -13,6 +13,7 @@
 #include "feedback/event_outbox.h"
 #include "feedback/rating_events.h"
 #include "feedback/update_check.h"
+#include "l10n/catalog.h"
 #include "pipeline/rating_report.h"
 #include "pipeline/request_store.h"
 #include "provisioning/tls_trust.h"
@@ -206,7 +207,11 @@ int main(int argc, char *argv[])
         hooks.showStatus = [&window](const QString &text) { window.showStatus(text); };
         hooks.openStorage = storageDialog;
         hooks.openFeedback = [&](QWidget *parent) {
-            auto *dialog = new ui::FeedbackDialog(*outbox, lifecycle.uiLanguage(), parent);
+            // The language the user sees now (Settings may have changed it), not the system's.
+            const QString shown = l10n::installedUiLanguage();
+            auto *dialog = new ui::FeedbackDialog(
+                *outbox, shown.isEmpty() ? QStringLiteral("en") : shown,
+                [&bridge](const QUrl &url) { bridge.openUrl(url.toString()); }, parent);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();
         };

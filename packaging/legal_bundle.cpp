@@ -2,8 +2,13 @@
 // library (found with ldd) is traced to its Debian package, and each source package becomes one
 // licence entry carrying its copyright file and the common licence texts that file refers to.
 // Components that no linker sees (header-only libraries, the downloaded runtime and model) come
-// from the manifest. Usage:
+// from the manifest, as do the licence names of sources whose copyright file names none in a
+// License field (older free-form files) or whose "Files: *" licence is not the one of the library
+// we link (acl, keyutils and util-linux ship their libraries under other terms than their tools).
+// Usage:
 //   velkarion-legal-bundle OUT.json MANIFEST.json DOCUMENTS_DIR ASSETS_DIR BINARY...
+#include "copyright_file.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
@@ -106,25 +111,6 @@ struct Source
     QStringList packages;
 };
 
-// The licence of the "Files: *" paragraph of a machine-readable copyright file.
-QString licenseSummary(const QString &copyright)
-{
-    const QStringList paragraphs = copyright.split(QRegularExpression(QStringLiteral("\n\\s*\n")));
-    for (const QString &paragraph : paragraphs) {
-        const QStringList lines = paragraph.split(QLatin1Char('\n'));
-        if (!lines.contains(QStringLiteral("Files: *")))
-            continue;
-        for (const QString &line : lines)
-            if (line.startsWith(QLatin1String("License:")))
-                return line.mid(8).trimmed();
-    }
-    // Not machine-readable: the first licence the file names, if it names one that way.
-    for (const QString &line : copyright.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("License:")) && !line.mid(8).trimmed().isEmpty())
-            return line.mid(8).trimmed();
-    return QStringLiteral("see licence text");
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,7 +154,15 @@ int main(int argc, char *argv[])
                     bundle["files"][commonKey.toStdString()] = readText(file).toStdString();
                 paths << commonKey;
             }
-            return std::make_pair(licenseSummary(text), paths);
+            // The manifest names the licence where the file states none in a License field, or
+            // where its summary covers programs of the source that we do not ship.
+            const ordered_json &known = manifest.value("licenses", ordered_json::object());
+            QString license = known.contains(source.toStdString())
+                                  ? QString::fromStdString(known[source.toStdString()].get<std::string>())
+                                  : copyrightLicense(text);
+            if (license.isEmpty())
+                license = QStringLiteral("see licence text");
+            return std::make_pair(license, paths);
         };
 
         // Every linked library, grouped by the source package that builds it.

@@ -47,6 +47,21 @@ const ShortcutKey *shortcutKeyForVirtualKey(int virtualKey)
     return nullptr;
 }
 
+const ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols)
+{
+    if (const ShortcutKey *key = shortcutKeyForQtKey(qtKey))
+        return key;
+    for (const quint32 symbol : keySymbols) {
+        if (symbol >= '0' && symbol <= '9')
+            return shortcutKeyForQtKey(Qt::Key_0 + int(symbol - '0'));
+        // Capitals only: lower-case codes are other keys in the Windows numbering (the keypad's
+        // operators), and an X letter key lists its capital too.
+        if (symbol >= 'A' && symbol <= 'Z')
+            return shortcutKeyForQtKey(Qt::Key_A + int(symbol - 'A'));
+    }
+    return nullptr;
+}
+
 QVariantMap defaultHotkeySpec()
 {
     return { { QStringLiteral("keyCode"), 13 },     { QStringLiteral("virtualKey"), 87 },
@@ -104,29 +119,37 @@ core::Json hotkeySpecToJson(const QVariantMap &spec)
 
 QString hotkeyDisplayString(const QVariantMap &spec)
 {
-    const auto held = [&](const char *key) {
+    // Read as the host registers it: Alt and Shift unless the boolean false, Ctrl and Win only
+    // when the boolean true, Space unless `virtualKey` is a 32-bit integer. So a configuration
+    // without a shortcut shows the Alt+Shift+Space that is really active.
+    const auto flag = [&](const char *key, bool fallback) {
         const QVariant value = spec.value(QLatin1String(key));
-        return value.typeId() == QMetaType::Bool && value.toBool();
+        return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
     };
     QStringList parts;
-    if (held("control"))
+    if (flag("control", false))
         parts << QStringLiteral("Ctrl");
-    if (held("option"))
+    if (flag("option", true))
         parts << QStringLiteral("Alt");
-    if (held("shift"))
+    if (flag("shift", true))
         parts << QStringLiteral("Shift");
-    if (held("command"))
+    if (flag("command", false))
         parts << QStringLiteral("Win");
     const QVariant key = spec.value(QStringLiteral("virtualKey"));
-    const int virtualKey = key.isValid() ? key.toInt() : 32;
+    int virtualKey = 32;
+    if (key.typeId() == QMetaType::Int)
+        virtualKey = key.toInt();
+    else if (key.typeId() == QMetaType::LongLong && key.toLongLong() >= INT32_MIN && key.toLongLong() <= INT32_MAX)
+        virtualKey = int(key.toLongLong());
     const ShortcutKey *entry = shortcutKeyForVirtualKey(virtualKey);
     parts << (entry ? entry->label : QStringLiteral("#") + QString::number(virtualKey));
     return parts.join(QLatin1Char('+'));
 }
 
-RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift)
+RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift,
+                      const QList<quint32> &keySymbols)
 {
-    const ShortcutKey *key = shortcutKeyForQtKey(qtKey);
+    const ShortcutKey *key = shortcutKeyForPress(qtKey, keySymbols);
     if (!key)
         return {};
     if (!control && !option && !command && !shift)

@@ -41,9 +41,15 @@ QVariantMap defaultHotkeySpec();
 QVariantMap hotkeySpecFromJson(const core::Json &hotkey);
 core::Json hotkeySpecToJson(const QVariantMap &spec);
 
-// "Ctrl+Alt+Shift+Win+W": the held modifiers (only those that are the boolean true) and the key's
-// label, or "#" and the number for a key outside the table.
+// "Ctrl+Alt+Shift+Win+W": the combination the host registers for `spec` (a missing or
+// non-boolean `option` or `shift` counts as held, `control` and `command` as not held) and the
+// key's label, or "#" and the number for a key outside the table.
 QString hotkeyDisplayString(const QVariantMap &spec);
+
+// The table key of a press: Qt's key, else the first digit or capital Latin letter among `keySymbols`
+// (X key symbols, or Windows virtual keys, of the pressed key), so that Shift+1, reported as '!',
+// is the key 1 as it is for the host.
+const ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols);
 
 // The recorder's reading of one key press.
 struct RecordedKey
@@ -52,8 +58,10 @@ struct RecordedKey
     Kind kind = Kind::Ignored;
     QVariantMap spec;
 };
-// `control`, `option`, `command`, `shift`: the modifier keys held with the key.
-RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift);
+// `control`, `option`, `command`, `shift`: the modifier keys held with the key; `keySymbols` as for
+// shortcutKeyForPress.
+RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift,
+                      const QList<quint32> &keySymbols = {});
 
 // Registers new shortcuts with the host, one change after another; a refused or failed change
 // registers the previous shortcut again. Lives on the UI thread.

@@ -4,6 +4,8 @@
 #include "feedback/event_outbox.h"
 #include "feedback/feedback_timings.h"
 #include "ui/composing_text_edit.h"
+#include "ui/legal_bundle.h"
+#include "ui/legal_pages.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -32,10 +34,12 @@ const QRegularExpression &emailPattern()
 
 } // namespace
 
-FeedbackDialog::FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage, QWidget *parent)
+FeedbackDialog::FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage,
+                               std::function<void(const QUrl &)> openUrl, QWidget *parent)
     : QDialog(parent)
     , m_outbox(outbox)
     , m_uiLanguage(std::move(uiLanguage))
+    , m_openUrl(std::move(openUrl))
 {
     setObjectName(QStringLiteral("feedbackDialog"));
     auto *outer = new QVBoxLayout(this);
@@ -72,8 +76,9 @@ FeedbackDialog::FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage
     m_privacy->setObjectName(QStringLiteral("privacyPolicy"));
     setRole(m_privacy, role::kText);
     connect(m_privacy, &QPushButton::clicked, this, [this] {
-        Q_EMIT privacyPolicyRequested(m_uiLanguage == QLatin1String("ko") ? QStringLiteral("ko")
-                                                                          : QStringLiteral("en"));
+        DocumentViewer *viewer
+            = openDocument(documentFolder(m_uiLanguage) + QStringLiteral("/PRIVACY.md"), m_openUrl, this);
+        Q_EMIT documentOpened(viewer);
     });
 
     m_unavailable = new QLabel(content);

@@ -3,6 +3,9 @@
 #include <QCoroTask>
 #include <QDialog>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +18,7 @@ class EventOutbox;
 namespace velkarion::ui {
 
 class ComposingTextEdit;
+class DocumentViewer;
 
 // "Send feedback": a message and an optional reply address, stored as a feedback event and
 // uploaded by the outbox. Closes once the event was delivered or queued and leaves a short
@@ -28,7 +32,9 @@ public:
     static constexpr int kMaxEmailLength = 254;
     static constexpr int kMaxContentWidth = 520;
 
-    FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage, QWidget *parent = nullptr);
+    // `openUrl` opens the links of the privacy policy that lead outside the program.
+    FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage,
+                   std::function<void(const QUrl &)> openUrl = {}, QWidget *parent = nullptr);
 
     ComposingTextEdit *messageField() const { return m_message; }
     QLineEdit *emailField() const { return m_email; }
@@ -42,8 +48,8 @@ public:
     void reject() override;
 
 Q_SIGNALS:
-    // "Privacy Policy": the PRIVACY document of this document set ("ko" or "en").
-    void privacyPolicyRequested(const QString &documentSet);
+    // "Privacy Policy" opened the Korean or English privacy policy in this viewer.
+    void documentOpened(velkarion::ui::DocumentViewer *viewer);
     // The dialog closed after sending; the notice it left says how it went.
     void noticeShown(const QString &text);
 
@@ -58,6 +64,7 @@ private:
 
     feedback::EventOutbox &m_outbox;
     QString m_uiLanguage;
+    std::function<void(const QUrl &)> m_openUrl;
     QLabel *m_messageLabel = nullptr;
     ComposingTextEdit *m_message = nullptr;
     QLabel *m_emailLabel = nullptr;

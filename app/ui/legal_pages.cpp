@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,7 +23,10 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velkarion::ui {
 
@@ -31,6 +37,7 @@ constexpr int kAboutWidth = 390;
 constexpr int kDocumentWidth = 1000;
 constexpr int kLicensesWidth = 900;
 constexpr int kBlocksAhead = 3;
+constexpr qreal kTextLineHeight = 1.5; // line spacings
 constexpr char kModelItem[] = "Gemma 4 E4B";
 
 QString tr(const char *text) { return QCoreApplication::translate("Velkarion", text); }
@@ -66,33 +73,110 @@ void addCloseButton(QDialog *dialog, QVBoxLayout *layout)
     layout->addWidget(buttons);
 }
 
+// Pages open as large as the application's main window (not the small dialog they were opened
+// from), so documents and licence texts get the width they are laid out for.
 template <typename Page>
 Page *openPage(Page *page)
 {
     page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(page->parentWidget() ? page->parentWidget()->window()->size() : QSize(720, 640));
+    QWidget *outer = page->parentWidget() ? page->parentWidget()->window() : nullptr;
+    while (outer && outer->parentWidget())
+        outer = outer->parentWidget()->window();
+    page->resize(outer ? outer->size().expandedTo(QSize(720, 560)) : QSize(720, 640));
     page->show();
     return page;
 }
 
 QString siteHost() { return QUrl(QStringLiteral(VELKARION_WEBSITE)).host(); }
 
+constexpr int kSubtitleRole = Qt::UserRole + 1;
+
+// A licence tile: the name, under it the version and licence in the secondary colour, and a
+// chevron at the right edge.
+class LicenseTileDelegate final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem base = option;
+        initStyleOption(&base, index);
+        base.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+        const Layout layout = lay(option, index);
+        painter->save();
+        painter->setFont(option.font);
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(layout.name, Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        painter->setFont(subtitleFont(option.font));
+        painter->setPen(option.palette.color(QPalette::PlaceholderText));
+        painter->drawText(layout.subtitle, Qt::TextWordWrap, index.data(kSubtitleRole).toString());
+        painter->setFont(option.font);
+        painter->drawText(layout.chevron, Qt::AlignCenter, QStringLiteral("›"));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const Layout layout = lay(option, index);
+        const int bottom = std::max(layout.name.bottom(), layout.subtitle.bottom());
+        return { option.rect.width(), bottom - option.rect.top() + 1 + kPadding };
+    }
+
+private:
+    static constexpr int kPadding = 8;
+    static constexpr int kChevronWidth = 24;
+    struct Layout
+    {
+        QRect name;
+        QRect subtitle;
+        QRect chevron;
+    };
+    static QFont subtitleFont(QFont font)
+    {
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+        return font;
+    }
+    static Layout lay(const QStyleOptionViewItem &option, const QModelIndex &index)
+    {
+        const QRect inner = option.rect.adjusted(kPadding + 4, kPadding, -kPadding - kChevronWidth, 0);
+        const int width = std::max(inner.width(), 40);
+        const QRect name = QFontMetrics(option.font).boundingRect(QRect(inner.left(), inner.top(), width, 10000),
+                                                                 Qt::TextWordWrap, index.data(Qt::DisplayRole).toString());
+        const QString subtitle = index.data(kSubtitleRole).toString();
+        QRect below(inner.left(), name.bottom() + 3, width, 0);
+        if (!subtitle.isEmpty())
+            below = QFontMetrics(subtitleFont(option.font))
+                        .boundingRect(QRect(inner.left(), name.bottom() + 3, width, 10000), Qt::TextWordWrap, subtitle);
+        const QRect chevron(option.rect.right() - kPadding - kChevronWidth, option.rect.top(), kChevronWidth,
+                            option.rect.height());
+        return { name, below, chevron };
+    }
+};
+
 } // namespace
 
 PlainTextView::PlainTextView(const QString &text, QWidget *parent)
     : QWidget(parent)
     , m_blocks(textBlocks(text))
-    , m_edit(new QPlainTextEdit(this))
+    , m_edit(new QTextEdit(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
     m_edit->setReadOnly(true);
+    m_edit->setUndoRedoEnabled(false);
+    m_edit->setAcceptRichText(false);
     m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_edit->document()->setDocumentMargin(kPageMargin);
     m_edit->setFrameShape(QFrame::NoFrame);
     m_edit->setAccessibleName(tr("Licenses"));
     appendBlocks(kBlocksAhead);
+    // The view's own cursor rode along with the first blocks; the reader starts at the top.
+    m_edit->moveCursor(QTextCursor::Start);
     // Blocks further down are built as the reader nears them.
     connect(m_edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         const QScrollBar *bar = m_edit->verticalScrollBar();
@@ -109,12 +193,41 @@ void PlainTextView::appendBlocks(int count)
     QTextCursor cursor(m_edit->document());
     cursor.movePosition(QTextCursor::End);
     cursor.beginEditBlock();
+    const QTextBlockFormat spacing = lineSpacing();
+    if (m_shown == 0)
+        cursor.setBlockFormat(spacing);
+    // Every line becomes a paragraph that carries the format of the one it was split from.
     for (; m_shown < end; ++m_shown) {
         if (m_shown > 0)
-            cursor.insertBlock();
+            cursor.insertBlock(spacing);
         cursor.insertText(m_blocks.at(m_shown));
     }
     cursor.endEditBlock();
+}
+
+// A fixed height rather than a proportional one: Qt adds proportional spacing only between the
+// lines of one paragraph, and here every line is a paragraph of its own.
+QTextBlockFormat PlainTextView::lineSpacing() const
+{
+    QTextBlockFormat format;
+    format.setLineHeight(std::round(kTextLineHeight * QFontMetricsF(m_edit->font()).lineSpacing()),
+                         QTextBlockFormat::FixedHeight);
+    return format;
+}
+
+void PlainTextView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::FontChange || m_shown == 0)
+        return;
+    QTextCursor cursor(m_edit->document());
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(lineSpacing());
+}
+
+DocumentViewer *openDocument(const QString &path, OpenUrl openUrl, QWidget *parent)
+{
+    return openPage(new DocumentViewer(path, std::move(openUrl), parent));
 }
 
 DocumentViewer::DocumentViewer(QString path, OpenUrl openUrl, QWidget *parent)
@@ -242,6 +355,8 @@ LicenseTextPage::LicenseTextPage(const LicenseItem &item, OpenUrl openUrl, QWidg
     }
     m_view = new PlainTextView(licenseText(item), this);
     layout->addWidget(m_view, 1);
+    // The keyboard starts in the text (scrolling), not on the first link.
+    m_view->edit()->setFocus();
     addCloseButton(this, layout);
 }
 
@@ -259,6 +374,8 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_notices = new QPushButton(tr("Third-Party Notices") + QStringLiteral("   ›"), content);
     m_notices->setAccessibleName(tr("Third-Party Notices"));
     m_notices->setStyleSheet(QStringLiteral("text-align: left; padding: 10px 12px;"));
+    // Enter in the list opens the row, not this tile.
+    m_notices->setAutoDefault(false);
     connect(m_notices, &QPushButton::clicked, this, [this] {
         openPage(new DocumentViewer(documentFolder(m_language) + QStringLiteral("/THIRD-PARTY-NOTICES.md"),
                                     m_openUrl, this));
@@ -276,8 +393,14 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_list = new QListWidget(content);
     m_list->setAccessibleName(tr("Licenses"));
     m_list->setWordWrap(true);
-    m_list->setStyleSheet(QStringLiteral("QListWidget::item { padding: 6px 8px; }"));
-    connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setItemDelegate(new LicenseTileDelegate(m_list));
+    // Tiles wrap to the list's width: their heights change with it.
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
+    // A tile opens with one click, like the other links of these pages, or with Enter.
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { openRow(m_list->row(item)); });
+    m_list->installEventFilter(this);
     layout->addWidget(m_list, 1);
 
     m_message = page::plainLabel(content, "licensesMessage");
@@ -291,6 +414,18 @@ LicensesPage::LicensesPage(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     outer->addWidget(centred(content, kLicensesWidth, this), 1);
     addCloseButton(this, outer);
     build();
+}
+
+bool LicensesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openRow(m_list->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LicensesPage::build()
@@ -313,9 +448,10 @@ void LicensesPage::refresh()
     }
     m_shown = matchingLicenseItems(*m_items, m_search->text());
     for (const LicenseItem &item : m_shown) {
-        const QString text = item.subtitle.isEmpty() ? item.name : item.name + QLatin1Char('\n') + item.subtitle;
-        auto *row = new QListWidgetItem(text + QStringLiteral("   ›"), m_list);
+        auto *row = new QListWidgetItem(item.name, m_list);
+        row->setData(kSubtitleRole, item.subtitle);
         row->setData(Qt::AccessibleTextRole, item.name);
+        row->setData(Qt::AccessibleDescriptionRole, item.subtitle);
     }
     m_list->setVisible(!m_shown.isEmpty());
     m_message->setVisible(m_shown.isEmpty());
@@ -368,7 +504,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     layout->addLayout(versionRow);
 
     auto *device = new QFrame(content);
-    setRole(device, role::kBox);
+    setRole(device, role::kTint);
     auto *deviceLayout = new QHBoxLayout(device);
     auto *deviceIcon = new QLabel(device);
     deviceIcon->setPixmap(glyphIcon(Glyph::Device).pixmap(QSize(22, 22), devicePixelRatioF()));
@@ -380,7 +516,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     layout->addWidget(device);
 
     auto *documents = new QFrame(content);
-    setRole(documents, role::kBox);
+    setRole(documents, role::kTint);
     auto *documentsLayout = new QVBoxLayout(documents);
     const auto addDocument = [&](const char *title, Glyph glyph, const QString &file) {
         QPushButton *button = textButton(tr(title), documents);
@@ -403,10 +539,14 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
     m_privacy = addDocument("Privacy Policy", Glyph::Shield, QStringLiteral("PRIVACY.md"));
     auto *divider = new QFrame(documents);
     divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
     documentsLayout->addWidget(divider);
     m_terms = addDocument("Terms of Use", Glyph::Document, QStringLiteral("EULA.md"));
     auto *divider2 = new QFrame(documents);
     divider2->setFrameShape(QFrame::HLine);
+    divider2->setFrameShadow(QFrame::Plain);
+    divider2->setForegroundRole(QPalette::Mid);
     documentsLayout->addWidget(divider2);
     m_licenses = textButton(tr("View Licenses"), documents);
     m_licenses->setIcon(glyphIcon(Glyph::Article));

@@ -3,6 +3,7 @@
 #include "ui/legal_bundle.h"
 
 #include <QDialog>
+#include <QTextBlockFormat>
 #include <QUrl>
 
 #include <functional>
@@ -10,10 +11,10 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTextBrowser;
+class QTextEdit;
 
 namespace velkarion::ui {
 
@@ -21,22 +22,27 @@ namespace velkarion::ui {
 using OpenUrl = std::function<void(const QUrl &)>;
 
 // A text shown in blocks of 40 lines, appended as the reader scrolls towards the end, so a licence
-// of tens of thousands of lines opens at once. Selectable, read-only.
+// of tens of thousands of lines opens at once. Selectable, read-only, lines 1.5 apart (a rich text
+// view: the plain-text one ignores line heights).
 class PlainTextView final : public QWidget
 {
     Q_OBJECT
 public:
     explicit PlainTextView(const QString &text, QWidget *parent = nullptr);
-    QPlainTextEdit *edit() const { return m_edit; }
+    QTextEdit *edit() const { return m_edit; }
     int blocksShown() const { return m_shown; }
     int blockCount() const { return int(m_blocks.size()); }
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void appendBlocks(int count);
+    QTextBlockFormat lineSpacing() const;
 
     QStringList m_blocks;
     int m_shown = 0;
-    QPlainTextEdit *m_edit = nullptr;
+    QTextEdit *m_edit = nullptr;
 };
 
 // One document of the bundle: Markdown rendered, or a licence text as plain text.
@@ -65,6 +71,9 @@ private:
     QTextBrowser *m_browser = nullptr;
 };
 
+// Opens the document viewer on `path` of the bundle as a page over `parent`, deleted when closed.
+DocumentViewer *openDocument(const QString &path, OpenUrl openUrl, QWidget *parent);
+
 // A licence's full text; the model's licence starts with its links.
 class LicenseTextPage final : public QDialog
 {
@@ -90,6 +99,9 @@ public:
     QPushButton *noticesButton() const { return m_notices; }
     // Opens the licence text page of the list row.
     LicenseTextPage *openRow(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "desktop/shortcut.h"
+#include "ui/key_symbols.h"
 #include "ui/theme.h"
 
 #include <QCoreApplication>
@@ -51,7 +52,9 @@ ShortcutRecorder::ShortcutRecorder(ShortcutRecorderHooks hooks, QWidget *parent)
     layout->addWidget(m_label);
     layout->addWidget(m_button);
     layout->addWidget(m_reset);
-    layout->addWidget(m_message, 1);
+    layout->addWidget(m_message);
+    // The row keeps to the left: the button does not grow when the message is hidden.
+    layout->addStretch(1);
     retranslate();
 }
 
@@ -140,7 +143,7 @@ bool ShortcutRecorder::eventFilter(QObject *watched, QEvent *event)
     const Qt::KeyboardModifiers held = key->modifiers();
     const desktop::RecordedKey recorded = desktop::recordKey(
         key->key(), held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
-        held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier));
+        held.testFlag(Qt::MetaModifier), held.testFlag(Qt::ShiftModifier), keySymbols(*key));
     switch (recorded.kind) {
     case desktop::RecordedKey::Kind::Ignored:
         break;

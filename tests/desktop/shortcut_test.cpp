@@ -23,19 +23,26 @@ QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entrie
 
 } // namespace
 
-TEST(Shortcut, DisplayStrings)
+// The display names the combination the host registers for the same map (missing or
+// non-boolean Alt and Shift count as held, Ctrl and Win as not; a key that is not an integer is
+// Space), so Settings never shows a shortcut other than the active one.
+TEST(Shortcut, DisplayStringsNameWhatTheHostRegisters)
 {
     const std::pair<QVariantMap, const char *> cases[] = {
         { defaultHotkeySpec(), "Alt+Shift+W" },
-        { {}, "Space" },
+        { {}, "Alt+Shift+Space" },
         { spec({ { "control", true }, { "option", true }, { "shift", true }, { "command", true }, { "virtualKey", 65 } }),
           "Ctrl+Alt+Shift+Win+A" },
-        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "F12" },
-        { spec({ { "option", true }, { "virtualKey", 37 } }), "Alt+#37" },
-        { spec({ { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "Alt+Shift+F12" },
+        { spec({ { "option", false }, { "virtualKey", 65 } }), "Shift+A" },
+        { spec({ { "option", false }, { "shift", false }, { "control", true }, { "virtualKey", 37 } }), "Ctrl+#37" },
+        { spec({ { "option", false }, { "shift", false }, { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", QStringLiteral("87") } }), "Alt+Space" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", 87.0 } }), "Alt+Space" },
+        { spec({ { "option", true }, { "shift", false }, { "virtualKey", qint64(87) } }), "Alt+W" },
     };
     for (const auto &[s, text] : cases)
-        EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text));
+        EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text)) << text;
 }
 
 TEST(Shortcut, RecorderReadsTableKeysWithAModifierOnly)
@@ -49,6 +56,43 @@ TEST(Shortcut, RecorderReadsTableKeysWithAModifierOnly)
     EXPECT_EQ(recordKey(Qt::Key_Left, true, false, false, false).kind, RecordedKey::Kind::Ignored);
     EXPECT_EQ(recordKey(Qt::Key_Z, false, false, true, false).spec.value(QStringLiteral("keyCode")), QVariant(6));
     EXPECT_EQ(recordKey(Qt::Key_9, false, false, false, true).spec.value(QStringLiteral("keyCode")), QVariant(25));
+}
+
+// Qt names the typed symbol ('!' for Shift+1 on a US layout, '&' for the unshifted 1 key of a
+// French one, a Cyrillic letter on a Russian one); the key's own symbols name the table key the
+// host grabs (X key symbols, or the Windows virtual key).
+TEST(Shortcut, RecorderFindsTheKeyUnderTheTypedSymbol)
+{
+    const struct
+    {
+        int qtKey;
+        QList<quint32> symbols;
+        bool control;
+        bool shift;
+        const char *display; // empty: ignored
+    } cases[] = {
+        { Qt::Key_Exclam, { 0x31, 0x21 }, false, true, "Shift+1" }, // X: 1 and ! on the key
+        { Qt::Key_ParenRight, { 0x30 }, true, true, "Ctrl+Shift+0" }, // Windows: VK '0'
+        { Qt::Key_Ampersand, { 0x26, 0x31 }, true, false, "Ctrl+1" }, // French 1 key
+        { 0x0424, { 0x6c6, 0x6e6, 0x61, 0x41 }, true, false, "Ctrl+A" }, // Russian A key, Latin second group
+        { Qt::Key_W, { 0x31 }, true, false, "Ctrl+W" }, // Qt's own key comes first
+        { Qt::Key_Exclam, {}, false, true, "" },
+        { Qt::Key_Left, { 0xff51 }, true, false, "" },
+        { Qt::Key_Asterisk, { 0x6a }, true, false, "" }, // Windows keypad *, not J
+        { Qt::Key_Asterisk, { 0xffaa }, true, false, "" }, // X keypad *
+    };
+    for (const auto &c : cases) {
+        const RecordedKey recorded = recordKey(c.qtKey, c.control, false, false, c.shift, c.symbols);
+        if (*c.display == 0) {
+            EXPECT_EQ(recorded.kind, RecordedKey::Kind::Ignored) << c.qtKey;
+            continue;
+        }
+        ASSERT_EQ(recorded.kind, RecordedKey::Kind::Spec) << c.display;
+        EXPECT_EQ(hotkeyDisplayString(recorded.spec), QLatin1String(c.display));
+    }
+    const RecordedKey shiftOne = recordKey(Qt::Key_Exclam, false, false, false, true, { 0x31, 0x21 });
+    EXPECT_EQ(shiftOne.spec, spec({ { "keyCode", 18 }, { "virtualKey", 49 }, { "control", false }, { "option", false },
+                                    { "command", false }, { "shift", true } }));
 }
 
 TEST(Shortcut, ConfigurationValuesKeepTheirTypes)

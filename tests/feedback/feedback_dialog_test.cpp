@@ -2,10 +2,14 @@
 
 #include "ui/composing_text_edit.h"
 #include "ui/feedback_dialog.h"
+#include "ui/legal_pages.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextBrowser>
 #include <QSignalSpy>
 
 namespace velkarion::test {
@@ -23,7 +27,7 @@ protected:
     {
         window.resize(720, 520);
         window.show();
-        dialog = new FeedbackDialog(*outbox, uiLanguage, &window);
+        dialog = new FeedbackDialog(*outbox, uiLanguage, [this](const QUrl &url) { opened << url; }, &window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
         return *dialog;
@@ -45,6 +49,7 @@ protected:
 
     QWidget window;
     QPointer<FeedbackDialog> dialog;
+    QList<QUrl> opened;
 };
 
 TEST_F(FeedbackDialogTest, IncompleteFormsAreNotSent)
@@ -148,11 +153,42 @@ TEST_F(FeedbackDialogTest, WithoutAnIngestEndpointFeedbackIsUnavailable)
     EXPECT_EQ(unavailable->text(), QStringLiteral("Feedback is currently unavailable."));
     EXPECT_FALSE(dialog->sendButton()->isEnabled());
     EXPECT_TRUE(dialog->cancelButton()->isEnabled());
-    // The privacy link is there and names the Korean documents for a Korean UI.
-    QSignalSpy privacy(dialog.data(), &FeedbackDialog::privacyPolicyRequested);
-    dialog->privacyButton()->click();
-    ASSERT_EQ(privacy.count(), 1);
-    EXPECT_EQ(privacy.at(0).at(0).toString(), QStringLiteral("ko"));
+}
+
+// "Privacy Policy" opens the privacy policy of the UI language's document set in the viewer,
+// whose outside links go through the desktop channel.
+TEST_F(FeedbackDialogTest, PrivacyPolicyOpensTheDocumentOfTheUiLanguage)
+{
+    QFile bundle(folder.filePath(QStringLiteral("bundle.json")));
+    ASSERT_TRUE(bundle.open(QIODevice::WriteOnly));
+    bundle.write(R"json({"documents": {"en/PRIVACY.md": "# Privacy\n\n[site](https://example.org/p)",
+                                    "ko/PRIVACY.md": "# 개인정보"}, "files": {}, "entries": []})json");
+    bundle.close();
+    qputenv("VELKARION_LEGAL_BUNDLE", bundle.fileName().toUtf8());
+    const auto restore = qScopeGuard([] { qunsetenv("VELKARION_LEGAL_BUNDLE"); });
+    qRegisterMetaType<ui::DocumentViewer *>();
+    makeOutbox().load();
+    const struct
+    {
+        const char *language;
+        const char *path;
+    } cases[] = { { "ko", "ko/PRIVACY.md" }, { "de", "en/PRIVACY.md" }, { "en", "en/PRIVACY.md" } };
+    for (const auto &c : cases) {
+        openDialog(QLatin1String(c.language));
+        QSignalSpy shown(dialog.data(), &FeedbackDialog::documentOpened);
+        dialog->privacyButton()->click();
+        ASSERT_EQ(shown.count(), 1) << c.language;
+        auto *viewer = shown.at(0).at(0).value<ui::DocumentViewer *>();
+        EXPECT_EQ(viewer->path(), QLatin1String(c.path));
+        ASSERT_TRUE(viewer->browser()) << c.language;
+        EXPECT_TRUE(viewer->isVisible());
+        if (QLatin1String(c.language) == QLatin1String("en")) {
+            viewer->followLink(QUrl(QStringLiteral("https://example.org/p")));
+            EXPECT_EQ(opened, QList<QUrl> { QUrl(QStringLiteral("https://example.org/p")) });
+        }
+        dialog->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    }
 }
 
 TEST_F(FeedbackDialogTest, TheFieldsStopAtTheirLimits)

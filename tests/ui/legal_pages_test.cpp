@@ -13,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QAbstractTextDocumentLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -255,7 +256,7 @@ TEST_F(LegalPagesTest, DocumentLinksOpenViewersOrTheDesktop)
               msg("Document not found."));
     DocumentViewer file(QStringLiteral("licenses/zlib"), openUrl);
     EXPECT_FALSE(file.browser());
-    EXPECT_EQ(file.findChild<QPlainTextEdit *>()->toPlainText(), QStringLiteral("zlib licence"));
+    EXPECT_EQ(file.findChild<QTextEdit *>()->toPlainText(), QStringLiteral("zlib licence"));
 }
 
 TEST_F(LegalPagesTest, BrokenBundleShowsTheLoadFailureAndRetryReadsAgain)
@@ -304,6 +305,24 @@ TEST_F(LegalPagesTest, LicencesSearchAndTheModelPage)
     ASSERT_EQ(opened.size(), 3);
     EXPECT_TRUE(opened[0].path().endsWith(QStringLiteral("/gemma/apache_2")));
     EXPECT_TRUE(opened[2].path().endsWith(QStringLiteral("/gemma/prohibited_use_policy")));
+
+    // One click on a tile opens it; so does Enter, which leaves the notices tile alone.
+    model->close();
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QListWidget *list = page.list();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    const auto pages = [&] { return page.findChildren<LicenseTextPage *>(); };
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_EQ(pages().first()->windowTitle(), QStringLiteral("another"));
+    pages().first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    list->setCurrentRow(2);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(pages().size(), 1);
+    EXPECT_EQ(pages().first()->windowTitle(), QStringLiteral("Qt 6"));
+    EXPECT_TRUE(page.findChildren<DocumentViewer *>().isEmpty());
 }
 
 TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
@@ -317,6 +336,12 @@ TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
     ASSERT_EQ(view.blockCount(), 500);
     const int first = view.blocksShown();
     EXPECT_LT(first, 10);
+    // The reader starts at the top.
+    view.edit()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.edit()->textCursor().position(), 0);
+    EXPECT_FALSE(view.edit()->textCursor().hasSelection());
+    EXPECT_EQ(view.edit()->verticalScrollBar()->value(), 0);
     QScrollBar *bar = view.edit()->verticalScrollBar();
     bar->setValue(bar->maximum());
     EXPECT_GT(view.blocksShown(), first);
@@ -324,6 +349,15 @@ TEST(LegalPlainText, LongLicenceBuildsBlocksAsTheReaderScrolls)
         bar->setValue(bar->maximum());
     EXPECT_EQ(view.blocksShown(), view.blockCount());
     EXPECT_TRUE(view.edit()->toPlainText().endsWith(QStringLiteral("line 19999 of a long licence text")));
+    // Every line, first block or appended, is laid out 1.5 lines apart.
+    const QTextDocument *document = view.edit()->document();
+    EXPECT_EQ(document->blockCount(), 20000);
+    const qreal single = QFontMetricsF(view.edit()->font()).lineSpacing();
+    const auto top = [&](int index) {
+        return document->documentLayout()->blockBoundingRect(document->findBlockByNumber(index)).top();
+    };
+    for (const int index : { 0, 39, 40, 19998 })
+        EXPECT_NEAR(top(index + 1) - top(index), 1.5 * single, 1.0) << index;
 }
 
 // The bundle the build made from the linked libraries opens, with the model first.

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -246,6 +247,30 @@ TEST_F(SettingsTest, ARecordedShortcutIsRegisteredAndCancelRegistersTheLiveOneAg
     EXPECT_FALSE(QFile::exists(folder->configPath()));
 }
 
+// A config.json without `hotkey` leaves the host on Alt+Shift+Space: the row names that, offers
+// the default, and Save writes the default once it is registered.
+TEST_F(SettingsTest, AConfigurationWithoutAShortcutShowsTheActiveOneAndOffersTheDefault)
+{
+    core::Json file = core::encodeConfig(live);
+    file.erase("hotkey");
+    live = core::parseConfig(file);
+    ASSERT_EQ(live.hotkey, core::Json::object());
+    open();
+    ui::ShortcutRecorder *recorder = dialog->recorder();
+    EXPECT_EQ(recorder->button()->text(), QStringLiteral("Alt+Shift+Space"));
+    EXPECT_TRUE(recorder->resetButton()->isVisible());
+
+    QSignalSpy ended(recorder, &ui::ShortcutRecorder::changeEnded);
+    recorder->resetButton()->click();
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(5000));
+    EXPECT_EQ(registrations(), (QList<QVariant> { desktop::defaultHotkeySpec() }));
+    EXPECT_EQ(recorder->button()->text(), QStringLiteral("Alt+Shift+W"));
+    EXPECT_FALSE(recorder->resetButton()->isVisible());
+    save();
+    const core::Json written = core::Json::parse(readFile(folder->configPath()).toStdString());
+    EXPECT_EQ(desktop::hotkeySpecFromJson(written.at("hotkey")), desktop::defaultHotkeySpec());
+}
+
 TEST_F(SettingsTest, TheLiveShortcutTakenMeanwhileShowsOnTheStatusLine)
 {
     const struct
@@ -364,6 +389,14 @@ TEST_F(SettingsTest, RecorderKeys)
     ASSERT_TRUE(ended.count() > 2 || ended.wait(5000));
     EXPECT_FALSE(recorder->resetButton()->isVisible());
     EXPECT_EQ(desktop::hotkeySpecFromJson(dialog->editedConfig().hotkey), desktop::defaultHotkeySpec());
+
+    // Shift+1 arrives as '!'; the key's own code beside it makes it Shift+1.
+    startRecording();
+    QKeyEvent shiftOne(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, 0, 0x31, 0, QStringLiteral("!"));
+    QCoreApplication::sendEvent(recorder->button(), &shiftOne);
+    ASSERT_TRUE(ended.count() > 3 || ended.wait(5000));
+    EXPECT_EQ(recorder->button()->text(), QStringLiteral("Shift+1"));
+    EXPECT_EQ(registrations().last().toMap().value(QStringLiteral("virtualKey")), QVariant(49));
 }
 
 // Pictures for a person to look at: the dialog in both themes and two languages, with a message
