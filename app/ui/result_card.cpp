@@ -378,20 +378,18 @@ void ResultCard::fitText()
     QTextDocument *document = text->document();
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
     qreal lines = 0;
+    bool more = false;
     {
         const PartLayout::Bound bound(document, kTurnLength);
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
             lines += layout->blockBoundingRect(block).height();
-        if (bound.guessed()) {
-            m_fit.start(0);
-            m_fitting = true;
-        } else if (m_fitting) {
-            m_fitting = false;
-            text->viewport()->update();
-        }
+        more = bound.guessed();
     }
-    if (m_fitting)
+    if (more || m_fitting)
         text->viewport()->update();
+    m_fitting = more;
+    if (more)
+        m_fit.start(0);
     const int frame = text->frameWidth() * 2 + text->contentsMargins().top()
         + text->contentsMargins().bottom();
     const int height = int(std::ceil(lines + 2 * document->documentMargin())) + frame;

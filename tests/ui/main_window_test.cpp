@@ -38,6 +38,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -379,6 +380,43 @@ TEST_F(MainWindow, CopyConvertsForTheTargetAndSaysCopied)
     EXPECT_NE(expected, controller->laneResults()[0].shownText);
     EXPECT_EQ(QApplication::clipboard()->text(), expected);
     EXPECT_EQ(page->status(), QStringLiteral("Copied"));
+}
+
+// A very long single-line answer is shown in several blocks; what the window copies, pastes back
+// and keeps after an edit is still exactly the answer.
+TEST_F(MainWindow, AVeryLongLineIsCopiedExactlyAfterAnEdit)
+{
+    QString line;
+    while (line.size() < 3 * ResultCard::kDisplayLineLength)
+        line += QString::fromUtf8("Keep going, 계속이어지는문장 \xF0\x9F\x98\x80 ");
+    QStringList chunks;
+    for (qsizetype at = 0; at < line.size(); at += 1001)
+        chunks << line.mid(at, 1001);
+    start(Json::array({ answer(chunks) }));
+    QTest::keyClicks(page->inputField(), QStringLiteral("keep going"));
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    QPlainTextEdit *editor = page->cardEditor(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isReadOnly(); }));
+    // (Compared as booleans: a failure would print some 25 000 characters.)
+    const QString shown = controller->laneResults()[0].shownText;
+    EXPECT_GT(shown.size(), 2 * ResultCard::kDisplayLineLength);
+    EXPECT_TRUE(page->cardText(0) == shown);
+    ASSERT_GT(editor->document()->blockCount(), 2);
+
+    // A letter typed where the second block begins: one cut before it.
+    const int cut = editor->document()->findBlockByNumber(1).position();
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(cut);
+    editor->setTextCursor(cursor);
+    QTest::keyClick(editor, Qt::Key_X);
+    const QString edited = shown.left(cut - 1) + u'x' + shown.mid(cut - 1);
+    EXPECT_TRUE(controller->laneResults()[0].shownText == edited);
+
+    QApplication::clipboard()->clear();
+    key(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text()
+        == pipeline::convertForTarget(edited, controller->renderFormat(), controller->target()));
 }
 
 TEST_F(MainWindow, TwoIdenticalResultsDisableTheThumbsUntilOneIsEdited)

@@ -150,11 +150,16 @@ TEST(ResultCardLongLine, IsShownInBoundedPartsAndReadBackExactly)
         page.show();
         pipeline::LaneResult lane;
         lane.laneId = QStringLiteral("a");
-        // Odd pieces split surrogate pairs, marks from their letters and "\r\n".
-        for (qsizetype at = 0; c.piece > 0 && at < answer.size(); at += c.piece) {
-            lane.shownText += answer.mid(at, c.piece);
+        // Odd pieces split surrogate pairs and marks from their letters; one ends between "\r"
+        // and "\n".
+        const qsizetype betweenCrLf = answer.indexOf(u'\r') + 1;
+        for (qsizetype at = 0, next = 0; c.piece > 0 && at < answer.size(); at = next) {
+            next = at < betweenCrLf && at + c.piece > betweenCrLf ? betweenCrLf : at + c.piece;
+            lane.shownText += answer.mid(at, next - at);
             card->display(lane, false, false);
             EXPECT_LE(card->text->document()->characterCount(), lane.shownText.size() + 1);
+            if (next == betweenCrLf)
+                ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == lane.shownText; }));
             QTest::qWait(0);
         }
         lane.done = true;
@@ -170,8 +175,11 @@ TEST(ResultCardLongLine, IsShownInBoundedPartsAndReadBackExactly)
         ASSERT_EQ(difference(card->shownText(), answer), "");
 
         const QTextDocument *document = card->text->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        // No block longer than the bound, and none empty: "\r\n" is one break.
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
             ASSERT_LE(block.length() - 1, ResultCard::kDisplayLineLength);
+            ASSERT_GT(block.length(), 1);
+        }
         const QList<qsizetype> breaks = softBreaks(document, answer);
         EXPECT_GE(breaks.size(), answer.size() / ResultCard::kDisplayLineLength - 2);
         QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, answer);
