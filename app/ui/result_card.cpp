@@ -367,7 +367,7 @@ QString ResultCard::shownText() const
     return textBetween(document, 0, document->characterCount() - 1);
 }
 
-bool ResultCard::settling() const { return !m_pending.isEmpty() || m_fit.isActive(); }
+bool ResultCard::settling() const { return !pending().isEmpty() || m_fit.isActive(); }
 
 void ResultCard::fitText()
 {
@@ -471,30 +471,45 @@ void ResultCard::appendToField(QStringView more)
 
 void ResultCard::flushStream()
 {
-    if (m_pending.isEmpty())
+    const QStringView waiting = pending();
+    if (waiting.isEmpty())
         return;
     QElapsedTimer spent;
     spent.start();
     // A part of bounded length, not ending inside a surrogate pair or a "\r\n".
-    qsizetype length = std::min(m_pending.size(), kTurnLength);
-    if (length < m_pending.size()
-        && (m_pending.at(length - 1).isHighSurrogate() || m_pending.at(length - 1) == u'\r'))
+    qsizetype length = std::min(waiting.size(), kTurnLength);
+    if (length < waiting.size()
+        && (waiting.at(length - 1).isHighSurrogate() || waiting.at(length - 1) == u'\r'))
         --length;
-    appendToField(QStringView(m_pending).left(length));
-    m_pending.remove(0, length);
-    if (!m_pending.isEmpty())
+    appendToField(waiting.left(length));
+    m_pendingFrom += length;
+    if (m_pendingFrom == m_pending.size()) {
+        m_pending.clear();
+        m_pendingFrom = 0;
+    } else {
         m_flush.start(0);
+    }
     updateReadOnly();
     // Showings are spaced by the time one took, which keeps the window free for input however
     // fast the text comes.
     m_flushInterval = int(std::max<qint64>(streamRefresh.count(), 2 * spent.elapsed()));
 }
 
+void ResultCard::addPending(QStringView more)
+{
+    // What was taken goes when it is at least half: appending stays linear overall.
+    if (m_pendingFrom > 0 && m_pendingFrom >= m_pending.size() / 2) {
+        m_pending.remove(0, m_pendingFrom);
+        m_pendingFrom = 0;
+    }
+    m_pending += more;
+}
+
 void ResultCard::updateReadOnly()
 {
     // Not editable while part of the text is still to come into the field: an edit would be
     // read back without it.
-    const bool readOnly = !m_editable || !m_pending.isEmpty();
+    const bool readOnly = !m_editable || !pending().isEmpty();
     if (text->isReadOnly() != readOnly)
         text->setReadOnly(readOnly);
 }
@@ -529,21 +544,23 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
         && (m_received == 0 || shown.at(m_received - 1) == m_lastReceived);
     if (grew) {
         if (shown.size() > m_received) {
-            m_pending += QStringView(shown).mid(m_received);
+            addPending(QStringView(shown).mid(m_received));
             m_received = shown.size();
             m_lastReceived = shown.back();
             if (!m_flush.isActive())
                 m_flush.start(m_flushInterval);
         }
     } else {
-        const QString current = shownText() + m_pending;
+        QString current = shownText();
+        current += pending();
         if (current != shown) {
             // The end of a stream usually only adds to what is shown; replacing the whole text
             // would lay out everything again.
             if (m_received >= 0 && !current.isEmpty() && shown.startsWith(current)) {
-                m_pending += QStringView(shown).mid(current.size());
+                addPending(QStringView(shown).mid(current.size()));
             } else {
                 m_pending = shown;
+                m_pendingFrom = 0;
                 showing = true;
                 text->clear();
                 showing = false;

@@ -74,7 +74,12 @@ private:
 
     QTimer m_flush;
     QTimer m_fit; // lays out the rest of a long text, a part per turn
-    QString m_pending; // received, not yet in the field; the field is read-only until it is
+    // Received, not yet in the field, from m_pendingFrom on (taking a part from the front must
+    // not move the rest); the field is read-only until it is all in.
+    QString m_pending;
+    qsizetype m_pendingFrom = 0;
+    QStringView pending() const { return QStringView(m_pending).mid(m_pendingFrom); }
+    void addPending(QStringView more);
     qsizetype m_received = -1; // how much of a streaming lane's text the field and m_pending hold
     QChar m_lastReceived;
     int m_flushInterval = int(streamRefresh.count());
