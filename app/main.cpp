@@ -114,7 +114,8 @@ int main(int argc, char *argv[])
     // One instance per data folder: a second start brings the first one forward and ends.
     const host::HostTimings hostTimings;
     host::SingleInstance instance(
-        host::instanceKey(qEnvironmentVariable("VELKARION_HOME"), host::HomeCase::Keep));
+        QString::fromStdU16String(host::instanceKey(
+            qEnvironmentVariable("VELKARION_HOME").toStdU16String(), host::HomeCase::Keep)));
     if (!instance.claim(hostTimings.instanceAnswer))
         return 0;
 

@@ -1,6 +1,6 @@
 #include "desktop_integration.h"
 
-#include "common/window_rules.h"
+#include "channel_arguments.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -21,13 +21,29 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
     , m_registration(*m_platform.shortcut)
 {
     auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess);
+    for (QTimer *timer : { &m_capturePoll, &m_pastePoll })
+        timer->setInterval(timings.poll);
+    connect(&m_capturePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Capture); });
+    connect(&m_pastePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Paste); });
     CapturePaste::WindowHooks hooks {
         [this] { return m_platform.windowIdOf ? m_platform.windowIdOf(&m_window) : WindowId(0); },
         [this] { m_window.showMinimized(); },
         [this] { showWindow(); },
+        [this](PollTimer timer, bool run) {
+            QTimer &poll = timer == PollTimer::Capture ? m_capturePoll : m_pastePoll;
+            if (run)
+                poll.start();
+            else
+                poll.stop();
+        },
     };
     m_capturePaste = std::make_unique<CapturePaste>(*m_platform.desktop, std::move(worker), hooks, timings);
-    connect(m_capturePaste.get(), &CapturePaste::toApplication, this, &DesktopIntegration::send);
+    m_capturePaste->captured = [this](const CaptureCall &call) {
+        send(QStringLiteral("capture"), captureArgument(call));
+    };
+    m_capturePaste->failed = [this](const std::string &message) {
+        send(QStringLiteral("error"), { { QStringLiteral("message"), QString::fromStdString(message) } });
+    };
     m_platform.shortcut->activated = [this] { startCapture(); };
 }
 
@@ -74,9 +90,8 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
 {
     if (method == QLatin1String("initialize")) {
         const QVariantMap map = argument.toMap();
-        m_capturePaste->setExcludedApps(map.value(QStringLiteral("excluded_apps")));
-        const QVariant spec = map.value(QStringLiteral("hotkey"));
-        const bool registered = m_registration.apply(spec.typeId() == QMetaType::QVariantMap ? spec : QVariant());
+        m_capturePaste->setExcludedApps(excludedApps(map.value(QStringLiteral("excluded_apps"))));
+        const bool registered = m_registration.apply(chordFromSpec(map.value(QStringLiteral("hotkey"))));
         m_window.setWindowTitle(m_title);
         reply(HostReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), registered } }));
     } else if (method == QLatin1String("localize")) {
@@ -115,7 +130,9 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
         reply(HostReply::success());
         Q_EMIT quitRequested();
     } else if (method == QLatin1String("paste")) {
-        m_capturePaste->paste(argument, std::move(reply));
+        m_capturePaste->paste(pasteCall(argument), [reply = std::move(reply)](PasteReply outcome) {
+            reply(pasteReply(outcome));
+        });
     } else if (method == QLatin1String("openUrl")) {
         reply(openUrl(argument));
     } else if (method == QLatin1String("openPath")) {
@@ -132,13 +149,13 @@ HostReply DesktopIntegration::growHeight(const QVariant &argument)
     const QScreen *screen = m_window.screen();
     if (!screen)
         return HostReply::success();
-    const GrowContext context { m_window.frameGeometry(), screen->availableGeometry(), 1.0,
-                                m_window.isMaximized() || m_window.isMinimized() };
-    const std::optional<QRect> grown = grownWindow(argument, context);
+    const GrowContext context { pixelRect(m_window.frameGeometry()), pixelRect(screen->availableGeometry()),
+                                1.0, m_window.isMaximized() || m_window.isMinimized() };
+    const std::optional<PixelRect> grown = grownWindow(growAmount(argument), context);
     if (grown) {
-        const int extra = grown->height() - context.window.height();
+        const int extra = grown->height - context.window.height;
         m_window.resize(m_window.width(), m_window.height() + extra);
-        m_window.move(grown->left(), grown->top());
+        m_window.move(grown->x, grown->y);
     }
     return HostReply::success();
 }
@@ -147,13 +164,14 @@ HostReply DesktopIntegration::openUrl(const QVariant &argument)
 {
     const QString url = argument.toString();
     int code = 0;
-    if (argument.typeId() != QMetaType::QString || !acceptableUrl(url))
+    if (argument.typeId() != QMetaType::QString || !acceptableUrl(url.toStdU16String()))
         code = EINVAL;
     else if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
         code = ENOENT;
     if (code == 0)
         return HostReply::success();
-    return HostReply::error(QStringLiteral("open_url"), openUrlFailure(m_platform.errorSystem, code));
+    return HostReply::error(QStringLiteral("open_url"),
+                            QString::fromStdString(openUrlFailure(m_platform.errorSystem.toStdString(), code)));
 }
 
 HostReply DesktopIntegration::openPath(const QVariant &argument)
@@ -169,7 +187,8 @@ HostReply DesktopIntegration::openPath(const QVariant &argument)
         code = ENOENT;
     if (code == 0)
         return HostReply::success();
-    return HostReply::error(QStringLiteral("open_path"), openPathFailure(m_platform.errorSystem, code));
+    return HostReply::error(QStringLiteral("open_path"),
+                            QString::fromStdString(openPathFailure(m_platform.errorSystem.toStdString(), code)));
 }
 
 } // namespace velkarion::host
