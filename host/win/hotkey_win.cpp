@@ -2,29 +2,38 @@
 
 namespace velkarion::host::win {
 
-UINT hotkeyModifiers(bool control, bool option, bool shift, bool command)
+UINT hotkeyModifiers(const HotkeyChord &chord)
 {
     UINT modifiers = MOD_NOREPEAT;
-    if (option)
+    if (chord.option)
         modifiers |= MOD_ALT;
-    if (shift)
+    if (chord.shift)
         modifiers |= MOD_SHIFT;
-    if (control)
+    if (chord.control)
         modifiers |= MOD_CONTROL;
-    if (command)
+    if (chord.command)
         modifiers |= MOD_WIN;
     return modifiers;
 }
 
-bool HotkeyWin::grab(UINT modifiers, UINT virtualKey)
+bool GlobalShortcutWin::grab(const HotkeyChord &chord)
 {
     UnregisterHotKey(m_window, kHotkeyId);
-    return RegisterHotKey(m_window, kHotkeyId, modifiers, virtualKey) != FALSE;
+    return RegisterHotKey(m_window, kHotkeyId, hotkeyModifiers(chord), static_cast<UINT>(chord.virtualKey)) != FALSE;
 }
 
-void HotkeyWin::release()
+void GlobalShortcutWin::release()
 {
     UnregisterHotKey(m_window, kHotkeyId);
+}
+
+bool GlobalShortcutWin::handleMessage(UINT message, WPARAM w)
+{
+    if (message != WM_HOTKEY || w != kHotkeyId)
+        return false;
+    if (activated)
+        activated();
+    return true;
 }
 
 } // namespace velkarion::host::win

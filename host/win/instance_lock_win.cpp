@@ -1,15 +1,14 @@
 #include "instance_lock_win.h"
 
+#include "common/instance_key.h"
 #include "startup_win.h"
-
-#include <cwctype>
+#include "text_win.h"
 
 namespace velkarion::host::win {
 
 namespace {
 
 constexpr DWORD kMaxPathUnits = 32768;
-constexpr wchar_t kKeyPrefix[] = L"velkarion.velkarion.";
 
 struct WindowSearch
 {
@@ -36,37 +35,22 @@ std::wstring instanceHome()
     return environmentVariable(L"APPDATA") + L"\\velkarion.velkarion\\Velkarion";
 }
 
-std::wstring normalizedHome(std::wstring_view home)
+std::wstring fullHomePath(std::wstring_view home)
 {
     std::wstring path(home);
-    if (!path.empty()) {
-        std::wstring full(kMaxPathUnits, L'\0');
-        const DWORD length = GetFullPathNameW(path.c_str(), kMaxPathUnits, full.data(), nullptr);
-        if (length > 0 && length < kMaxPathUnits) {
-            full.resize(length);
-            path = std::move(full);
-        }
-    }
-    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/'))
-        path.pop_back();
-    return path;
-}
-
-std::uint64_t instanceHash(std::wstring_view normalized)
-{
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (wchar_t unit : normalized) {
-        if (unit == L'/')
-            unit = L'\\';
-        const auto lowered = static_cast<std::uint16_t>(std::towlower(static_cast<wint_t>(unit)));
-        hash = (hash ^ lowered) * 1099511628211ULL;
-    }
-    return hash;
+    if (path.empty())
+        return path;
+    std::wstring full(kMaxPathUnits, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), kMaxPathUnits, full.data(), nullptr);
+    if (length == 0 || length >= kMaxPathUnits)
+        return path;
+    full.resize(length);
+    return full;
 }
 
 std::wstring instanceKey(std::wstring_view home)
 {
-    return kKeyPrefix + std::to_wstring(instanceHash(normalizedHome(home)));
+    return toWide(host::instanceKey(toU16(fullHomePath(home)), HomeCase::Fold));
 }
 
 InstanceLock acquireInstanceLock(const std::wstring &key)

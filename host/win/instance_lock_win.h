@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,13 +12,10 @@ inline constexpr wchar_t kShowMessageName[] = L"velkarion.velkarion.Show";
 
 // The data folder the key is made from: VELKARION_HOME, else the folder under APPDATA.
 std::wstring instanceHome();
-// The home as the key sees it: the system's full path (when it has fewer than 32768 units),
-// then trailing separators dropped while more than three units remain, so "C:\" stays whole.
-std::wstring normalizedHome(std::wstring_view home);
-// 64-bit FNV-1a over the UTF-16 units, '/' counted as '\' and each unit lower-cased with the
-// C library's wide mapping, so spellings Windows treats as one folder give one key.
-std::uint64_t instanceHash(std::wstring_view normalized);
-// "velkarion.velkarion." and the hash in decimal.
+// The system's full path of `home` (when it has fewer than 32768 units), else `home` itself.
+std::wstring fullHomePath(std::wstring_view home);
+// The instance key of a home: its full path, then the shared rules (trailing separators, hash)
+// with letter case folded, since Windows treats such spellings as one folder.
 std::wstring instanceKey(std::wstring_view home);
 
 // One running instance per data folder: a mutex named after the key, and the key as a property

@@ -1,23 +1,16 @@
 #include "shell_open_win.h"
 
+#include "common/window_rules.h"
+#include "text_win.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
 #include <array>
-#include <cwctype>
 
 namespace velkarion::host::win {
 
 namespace {
-
-bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](wchar_t a, wchar_t b) {
-        return std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b));
-    });
-}
 
 DWORD shellOpen(const std::wstring &target)
 {
@@ -55,17 +48,6 @@ bool startRundll32(std::wstring_view url)
 
 } // namespace
 
-bool acceptableUrl(std::wstring_view url)
-{
-    constexpr std::array<std::wstring_view, 2> prefixes { L"https://", L"mailto:" };
-    const bool known = std::any_of(prefixes.begin(), prefixes.end(), [url](std::wstring_view prefix) {
-        return url.size() > prefix.size() && startsWithNoCase(url, prefix);
-    });
-    if (!known)
-        return false;
-    return std::none_of(url.begin(), url.end(), [](wchar_t c) { return c <= 0x20 || c == L'"' || c == 0x7f; });
-}
-
 std::wstring rundll32CommandLine(std::wstring_view systemDirectory, std::wstring_view url)
 {
     std::wstring line = L"\"";
@@ -77,7 +59,7 @@ std::wstring rundll32CommandLine(std::wstring_view systemDirectory, std::wstring
 
 DWORD openUrl(std::wstring_view url)
 {
-    if (!acceptableUrl(url))
+    if (!acceptableUrl(toU16(url)))
         return ERROR_INVALID_PARAMETER;
     if (startRundll32(url))
         return ERROR_SUCCESS;

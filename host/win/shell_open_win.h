@@ -7,16 +7,12 @@
 
 namespace velkarion::host::win {
 
-// Whether a link may be opened: "https://" or "mailto:" in any letter case followed by more
-// text, and no character at or below U+0020, no double quote and no U+007F. The link then is
-// one command-line argument that cannot carry another.
-bool acceptableUrl(std::wstring_view url);
-
 // The link opener's command line: the quoted full path of rundll32.exe in `systemDirectory`,
 // then "url.dll,FileProtocolHandler" and the link.
 std::wstring rundll32CommandLine(std::wstring_view systemDirectory, std::wstring_view url);
 
-// Opens a link with the system's handler: rundll32 (outside the host's job, so the browser it
+// Opens a link with the system's handler, if the shared link rule accepts it (which also keeps
+// it one command-line argument that cannot carry another): rundll32 (outside the host's job, so the browser it
 // starts lives on after the host), else the shell's "open". 0 on success, else a Windows error
 // number (87 for a link that is not acceptable).
 DWORD openUrl(std::wstring_view url);

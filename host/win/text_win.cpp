@@ -14,6 +14,18 @@ constexpr std::size_t kMaxArgumentUnits = 32767;
 
 } // namespace
 
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t holds one UTF-16 unit");
+
+std::u16string toU16(std::wstring_view text)
+{
+    return std::u16string(reinterpret_cast<const char16_t *>(text.data()), text.size());
+}
+
+std::wstring toWide(std::u16string_view text)
+{
+    return std::wstring(reinterpret_cast<const wchar_t *>(text.data()), text.size());
+}
+
 bool toUtf8(std::wstring_view text, std::string &out)
 {
     out.clear();

@@ -1,9 +1,9 @@
 #include "window_actions_win.h"
 
+#include "common/window_rules.h"
+
 #include <dwmapi.h>
 
-#include <algorithm>
-#include <cmath>
 
 namespace velkarion::host::win {
 
@@ -12,6 +12,11 @@ namespace {
 // Windows 10 20H1 and later; older headers do not name it.
 constexpr DWORD kImmersiveDarkMode = 20;
 constexpr UINT kBaseDpi = 96;
+
+PixelRect pixelRect(const RECT &r)
+{
+    return PixelRect { r.left, r.top, r.right - r.left, r.bottom - r.top };
+}
 
 UINT dpiOf(HWND window)
 {
@@ -34,38 +39,24 @@ bool pinWindow(HWND window, bool onTop)
         != FALSE;
 }
 
-std::optional<RECT> grownFrame(const RECT &window, const RECT &workArea, double amount, UINT dpi)
-{
-    if (!std::isfinite(amount) || amount <= 0)
-        return std::nullopt;
-    const long areaHeight = workArea.bottom - workArea.top;
-    const long height = window.bottom - window.top;
-    const long room = areaHeight - height;
-    if (room <= 0)
-        return std::nullopt;
-    const double scaled = amount * static_cast<double>(dpi) / kBaseDpi;
-    const long grow = static_cast<long>(std::ceil(std::min(static_cast<double>(room), scaled)));
-    const long newHeight = std::min(areaHeight, height + grow);
-    const long newTop = std::max(workArea.top, std::min(window.top, workArea.bottom - newHeight));
-    return RECT { window.left, newTop, window.right, newTop + newHeight };
-}
-
 bool growWindowHeight(HWND window, double amount)
 {
-    if (IsZoomed(window) || IsIconic(window))
-        return false;
     RECT frame {};
-    if (!GetWindowRect(window, &frame))
-        return false;
     MONITORINFO monitor {};
     monitor.cbSize = sizeof monitor;
-    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+    if (!GetWindowRect(window, &frame)
+        || !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
         return false;
-    const std::optional<RECT> grown = grownFrame(frame, monitor.rcWork, amount, dpiOf(window));
+    GrowContext context;
+    context.window = pixelRect(frame);
+    context.workArea = pixelRect(monitor.rcWork);
+    context.scale = static_cast<double>(dpiOf(window)) / kBaseDpi;
+    context.maximizedOrMinimized = IsZoomed(window) || IsIconic(window);
+    const std::optional<PixelRect> grown = grownWindow(amount, context);
     if (!grown)
         return false;
-    return SetWindowPos(window, nullptr, grown->left, grown->top, grown->right - grown->left,
-                        grown->bottom - grown->top, SWP_NOZORDER | SWP_NOACTIVATE)
+    return SetWindowPos(window, nullptr, grown->x, grown->y, grown->width, grown->height,
+                        SWP_NOZORDER | SWP_NOACTIVATE)
         != FALSE;
 }
 

@@ -16,12 +16,9 @@ void showAndActivate(HWND window);
 // Puts the window into the topmost band or takes it out, without moving, sizing or activating it.
 bool pinWindow(HWND window, bool onTop);
 
-// The new frame for growing `window` (device pixels) by `amount` logical pixels inside `workArea`,
-// or nothing when nothing changes: a non-finite or non-positive amount, or no room left. The
-// frame keeps its left edge and width and moves up only as far as the work area demands.
-std::optional<RECT> grownFrame(const RECT &window, const RECT &workArea, double amount, UINT dpi);
-// Grows the window by `amount` logical pixels within the work area of its monitor, without
-// changing Z-order or activation. Nothing happens to a maximized or minimized window.
+// Grows the window by `amount` logical pixels (scaled by the window's DPI) within the work area
+// of its nearest monitor, by the shared growHeight rule, without changing Z-order or activation.
+// False when nothing changed (see grownWindow).
 bool growWindowHeight(HWND window, double amount);
 
 // The minimum tracking size at `dpi`: 540 x 500 logical pixels, truncated.

@@ -8,6 +8,9 @@
 #include "win/text_win.h"
 #include "win/window_actions_win.h"
 
+#include "common/instance_key.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -150,16 +153,14 @@ WIN_TEST(instance_keys_fold_case_separators_and_trailing_separators)
         if (same != row.same)
             fail(__FILE__, __LINE__, printable(row.a) + " vs " + printable(row.b));
     }
-    // A drive root keeps its separator; a deeper folder loses all of them.
-    CHECK_EQ(normalizedHome(L"C:\\"), std::wstring(L"C:\\"));
-    CHECK_EQ(normalizedHome(L"C:\\Data\\\\"), std::wstring(L"C:\\Data"));
-    // 64-bit FNV-1a over UTF-16 units: the empty text is the offset basis, "a" one round.
-    CHECK_EQ(instanceHash(L""), 14695981039346656037ULL);
-    CHECK_EQ(instanceHash(L"A"), (14695981039346656037ULL ^ 0x61) * 1099511628211ULL);
-    CHECK_EQ(instanceHash(L"/"), instanceHash(L"\\"));
-    const std::wstring key = instanceKey(L"C:\\Data");
-    CHECK_EQ(key.rfind(L"velkarion.velkarion.", 0), 0u);
-    CHECK_EQ(key, L"velkarion.velkarion." + std::to_wstring(instanceHash(L"C:\\Data")));
+    // A drive root keeps its separator; the system's full path resolves the rest.
+    CHECK_EQ(fullHomePath(L"C:/Data/../Data"), std::wstring(L"C:\\Data"));
+    CHECK_EQ(toWide(velkarion::host::normalizedHome(toU16(fullHomePath(L"C:\\")))), std::wstring(L"C:\\"));
+    // 64-bit FNV-1a over UTF-16 units with this C library's lower-case mapping.
+    const std::uint64_t basis = 14695981039346656037ULL;
+    CHECK_EQ(instanceKey(L"C:\\"), L"velkarion.velkarion."
+                 + std::to_wstring((((basis ^ u'c') * 1099511628211ULL ^ u':') * 1099511628211ULL ^ u'\\')
+                                   * 1099511628211ULL));
 }
 
 WIN_TEST(second_start_on_one_home_shows_the_first_and_ends)

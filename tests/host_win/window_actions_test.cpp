@@ -3,7 +3,10 @@
 #include "win_check.h"
 
 #include "win/shell_open_win.h"
+#include "win/text_win.h"
 #include "win/window_actions_win.h"
+
+#include "common/window_rules.h"
 
 #include <cmath>
 #include <limits>
@@ -87,41 +90,6 @@ std::string resourceText(LPCWSTR type, LPCWSTR name)
 }
 
 } // namespace
-
-WIN_TEST(grown_frame_follows_the_work_area)
-{
-    const RECT area { 0, 0, 1920, 1040 };
-    struct Row
-    {
-        const char *what;
-        RECT window;
-        double amount;
-        UINT dpi;
-        bool changes;
-        RECT expected;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double inf = std::numeric_limits<double>::infinity();
-    const Row rows[] = {
-        { "room below", { 100, 100, 700, 600 }, 200, 96, true, { 100, 100, 700, 800 } },
-        { "fractions round up", { 100, 100, 700, 600 }, 10.2, 96, true, { 100, 100, 700, 611 } },
-        { "scaled by the DPI", { 100, 100, 700, 600 }, 200, 144, true, { 100, 100, 700, 900 } },
-        { "moves up when the bottom is reached", { 100, 700, 700, 1000 }, 200, 96, true, { 100, 540, 700, 1040 } },
-        { "stops at the work area's height", { 100, 300, 700, 800 }, 5000, 96, true, { 100, 0, 700, 1040 } },
-        { "no room left", { 100, 0, 700, 1040 }, 10, 96, false, {} },
-        { "zero", { 100, 100, 700, 600 }, 0, 96, false, {} },
-        { "negative", { 100, 100, 700, 600 }, -5, 96, false, {} },
-        { "not a number", { 100, 100, 700, 600 }, nan, 96, false, {} },
-        { "infinite", { 100, 100, 700, 600 }, inf, 96, false, {} },
-    };
-    for (const Row &row : rows) {
-        const std::optional<RECT> grown = grownFrame(row.window, area, row.amount, row.dpi);
-        if (grown.has_value() != row.changes)
-            fail(__FILE__, __LINE__, std::string(row.what) + ": changes " + (grown ? "yes" : "no"));
-        else if (grown && !sameRect(*grown, row.expected))
-            fail(__FILE__, __LINE__, std::string(row.what) + ": " + describe(*grown) + ", expected " + describe(row.expected));
-    }
-}
 
 WIN_TEST(grow_height_on_a_real_window)
 {
@@ -208,12 +176,14 @@ WIN_TEST(links_are_checked_before_anything_starts)
         { L"https://velkarion.app/\u00e4\uD55C", true },
         { L"", false },
     };
+    // Refused links fail with "invalid parameter" and start nothing; accepted ones would start
+    // the browser, so only the rule is asked about them.
     for (const Row &row : rows) {
-        if (acceptableUrl(row.url) != row.accepted)
+        const bool accepted = row.accepted ? velkarion::host::acceptableUrl(toU16(row.url))
+                                           : openUrl(row.url) != ERROR_INVALID_PARAMETER;
+        if (accepted != row.accepted)
             fail(__FILE__, __LINE__, printable(row.url) + (row.accepted ? " refused" : " accepted"));
     }
-    // Refused links fail with "invalid parameter" and start nothing.
-    CHECK_EQ(openUrl(L"http://velkarion.app"), DWORD(ERROR_INVALID_PARAMETER));
     CHECK_EQ(openUrl(L"https://velkarion.app/\" --evil"), DWORD(ERROR_INVALID_PARAMETER));
 }
 
