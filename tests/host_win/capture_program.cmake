@@ -12,6 +12,7 @@ endif()
 add_executable(host_win_capture_tests
     ${capture_test_dir}/../host/capture_paste_test.cpp
     ${capture_test_dir}/poll_loop_win.cpp
+    ${capture_test_dir}/uia_fake_test.cpp
     ${capture_test_dir}/win_capture_test.cpp
 )
 target_include_directories(host_win_capture_tests PRIVATE ${capture_test_dir}/../host)
