@@ -5,7 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 # Configure every time: it is quick, and new subsystem folders join the build only then.
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# Without debug information the build takes a third less time; VELKARION_BUILD_TYPE=RelWithDebInfo
+# gives a build for the debugger.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="${VELKARION_BUILD_TYPE:-Release}" >/dev/null
 targets=()
 for target in "$@"; do
     targets+=(--target "$target")

@@ -133,6 +133,10 @@ QLabel[velkarionRole="errorStrip"] {
     background: @errorContainer; color: @onErrorContainer; border-radius: 6px; padding: 6px 10px;
 }
 QFrame[velkarionRole="box"] { background: @containerLow; border-radius: 12px; }
+QFrame[velkarionRole="banner"] { background: @secondaryContainer; }
+QFrame[velkarionRole="banner"] QLabel { color: @onSecondaryContainer; }
+/* The primary colour is too faint on the dark tint for a text button. */
+QFrame[velkarionRole="banner"] QPushButton[velkarionRole="text"] { color: @onSecondaryContainer; }
 QFrame[velkarionRole="placeholder"] { border: 1px solid @outlineVariant; border-radius: 12px; }
 QToolTip { background: @containerHigh; color: @onSurface; border: 1px solid @outlineVariant; }
 )");
@@ -152,6 +156,7 @@ QToolTip { background: @containerHigh; color: @onSurface; border: 1px solid @out
         {"@onErrorContainer", s.onErrorContainer},   {"@containerLow", s.containerLow},
         {"@containerHigh", s.containerHigh},         {"@onPrimary", s.onPrimary},
         {"@onSurface", s.onSurface},                 {"@primary", s.primary},
+        {"@secondaryContainer", s.secondaryContainer}, {"@onSecondaryContainer", s.onSecondaryContainer},
         {"@outline", s.outline},                     {"@error", s.error},
         // Focus shows as a ring: in the text colour around filled shapes, whose fill is the
         // primary colour already, and in the primary colour with a tint elsewhere.

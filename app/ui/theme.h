@@ -83,6 +83,7 @@ inline constexpr char kSecondary[] = "secondary"; // QLabel: hints, status line,
 inline constexpr char kError[] = "error";       // QLabel: error texts
 inline constexpr char kErrorStrip[] = "errorStrip"; // QLabel: "Output was cut off" strip
 inline constexpr char kBox[] = "box";           // QFrame: evaluation-record area and similar
+inline constexpr char kBanner[] = "banner";     // QFrame: a tinted strip across the window's top
 inline constexpr char kPlaceholder[] = "placeholder"; // QFrame: outlined empty state
 } // namespace role
 

@@ -17,7 +17,7 @@ UpdateBanner::UpdateBanner(int sideMargin, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("updateBanner"));
-    setRole(this, role::kBox);
+    setRole(this, role::kBanner);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
     m_text = new QLabel(this);

@@ -2,6 +2,7 @@
 // fake llama-server: what a user sees, types, copies and how the app ends.
 #include "accessible.h"
 #include "desktop_session.h"
+#include "file_server.h"
 #include "x_input.h"
 
 #include "core/json.h"
@@ -14,10 +15,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,8 @@ protected:
         env.insert(QStringLiteral("FAKE_LLAMA_LOG"), path("requests.log"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         env.remove(QStringLiteral("LANGUAGE"));
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
         app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app.start(qEnvironmentVariable("VELKARION_APP"), {});
@@ -177,6 +182,7 @@ protected:
     QTemporaryDir home;
     QTemporaryDir modelHome;
     int port = 0;
+    QMap<QString, QString> extraEnv;
     QProcess app;
 };
 
@@ -270,4 +276,66 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
     EXPECT_EQ(app.exitCode(), 0);
     EXPECT_TRUE(readFile(path("logs/app.log")).contains("  quit  requested\n"));
     EXPECT_TRUE(processGone(server)) << "server process " << server << " still runs";
+}
+
+// A release site on loopback TLS announces a newer version: the banner shows it above the window,
+// and "Download" hands the link to the desktop, here a stand-in for xdg-open that writes it down.
+TEST_F(AppWindowTest, ANewerReleaseOnTheReleaseSiteShowsTheBannerAndDownloadOpensItsLink)
+{
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const test::TestCertificates certificates =
+        test::makeTestCertificates(work.path(), QStringLiteral("Velkarion Release Site CA"));
+    test::FileServer site(certificates);
+    const QString origin = site.baseUrl();
+    const QString link = origin + QStringLiteral("/releases/velkarion-1.0.11.0-linux-x64.tar.gz");
+    const core::Json manifest = { { "version", "1.0.11.0" }, { "published", "2026-12-01T10:00:00.000Z" },
+        { "notes_url", (origin + QStringLiteral("/notes/1.0.11.0")).toStdString() },
+        { "linux", { { "url", link.toStdString() }, { "sha256", std::string(64, 'a') } } } };
+    site.serve("/latest.json", manifest.dump());
+
+    const QString bin = work.filePath(QStringLiteral("bin"));
+    const QString opened = work.filePath(QStringLiteral("opened.txt"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    writeFile(bin + QStringLiteral("/xdg-open"),
+              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '%1'\n").arg(opened).toUtf8());
+    ASSERT_TRUE(QFile::setPermissions(bin + QStringLiteral("/xdg-open"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    extraEnv.insert(QStringLiteral("VELKARION_UPDATE_HOST"), QUrl(origin).authority());
+    extraEnv.insert(QStringLiteral("SSL_CERT_FILE"), certificates.caFile);
+    extraEnv.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
+    ASSERT_NO_FATAL_FAILURE(startApp());
+
+    Accessible window;
+    ASSERT_TRUE(waitFor([&] {
+        window = Accessible::applicationOf(app.processId());
+        return window.isValid();
+    })) << "the app never appeared on the accessibility bus";
+    EXPECT_TRUE(waitFor([&] {
+        return window.find(labelContaining(QStringLiteral("Version 1.0.11.0 is available."))).isValid();
+    })) << "no banner";
+    const auto isDownload = [](const Accessible &node) {
+        return node.role() == QLatin1String("push button") && node.name() == QLatin1String("Download")
+            && node.has(Accessible::State::Showing);
+    };
+    ASSERT_TRUE(waitFor([&] { return window.find(isDownload).doAction(QStringLiteral("Press")); }));
+    QString seen;
+    EXPECT_TRUE(waitFor([&] {
+        seen = QFile::exists(opened) ? QString::fromUtf8(readFile(opened)).trimmed() : QString();
+        return !seen.isEmpty();
+    }));
+    EXPECT_EQ(seen, link);
+    const auto requests = site.requests();
+    EXPECT_TRUE(std::any_of(requests.cbegin(), requests.cend(),
+                            [](const test::FileServer::Request &r) { return r.path == "/latest.json"; }));
+
+    // "Later" puts the banner away.
+    const auto isLater = [](const Accessible &node) {
+        return node.role() == QLatin1String("push button") && node.name() == QLatin1String("Later")
+            && node.has(Accessible::State::Showing);
+    };
+    ASSERT_TRUE(window.find(isLater).doAction(QStringLiteral("Press")));
+    EXPECT_TRUE(waitFor([&] {
+        return !window.find(labelContaining(QStringLiteral("Version 1.0.11.0 is available."))).isValid();
+    }));
 }

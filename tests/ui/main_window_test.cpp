@@ -14,6 +14,7 @@
 #include "ui/shell_window.h"
 #include "ui/system_color_scheme.h"
 #include "ui/theme_controller.h"
+#include "ui/update_banner.h"
 #include "ui/writing_tools_panel.h"
 
 #include "fake_server.h"
@@ -626,12 +627,28 @@ TEST_F(MainWindow, UpdateBannerOffersTheDownloadUntilLater)
     auto *label = page->updateBanner()->findChild<QLabel *>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->text(), QStringLiteral("Version 1.2.0 is available."));
-    QPushButton *later = nullptr;
-    for (auto *button : page->updateBanner()->findChildren<QPushButton *>())
-        if (button->text() == QStringLiteral("Later"))
-            later = button;
-    ASSERT_TRUE(later);
-    QTest::mouseClick(later, Qt::LeftButton);
+    const auto button = [&](const QString &text) -> QPushButton * {
+        for (auto *b : page->updateBanner()->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    };
+    // A desktop that cannot open the link: the status line says so, the banner stays.
+    auto *banner = qobject_cast<UpdateBanner *>(page->updateBanner());
+    ASSERT_TRUE(banner);
+    QStringList opened;
+    banner->setLinkOpener([&opened](QString url) -> QCoro::Task<void> {
+        opened << url;
+        throw std::runtime_error("no browser");
+        co_return;
+    });
+    ASSERT_TRUE(button(QStringLiteral("Download")));
+    QTest::mouseClick(button(QStringLiteral("Download")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page->status() == QStringLiteral("Could not open the link."); }));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.invalid/d")});
+    EXPECT_TRUE(page->updateBanner()->isVisible());
+    ASSERT_TRUE(button(QStringLiteral("Later")));
+    QTest::mouseClick(button(QStringLiteral("Later")), Qt::LeftButton);
     EXPECT_FALSE(page->updateBanner()->isVisible());
 }
 
