@@ -30,6 +30,10 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
         [this] { m_window.showMinimized(); },
         [this] { showWindow(); },
         [this](PollTimer timer, bool run) {
+            if (m_platform.native) {
+                m_platform.native->setTimer(timer, run);
+                return;
+            }
             QTimer &poll = timer == PollTimer::Capture ? m_capturePoll : m_pastePoll;
             if (run)
                 poll.start();
@@ -45,6 +49,8 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
         send(QStringLiteral("error"), { { QStringLiteral("message"), QString::fromStdString(message) } });
     };
     m_platform.shortcut->activated = [this] { startCapture(); };
+    if (m_platform.native)
+        m_platform.native->timerTick = [this](PollTimer timer) { m_capturePaste->poll(timer); };
 }
 
 DesktopIntegration::~DesktopIntegration()
@@ -52,6 +58,8 @@ DesktopIntegration::~DesktopIntegration()
     m_platform.shortcut->activated = nullptr;
     m_registration.clear();
     m_capturePaste.reset();
+    if (m_platform.native)
+        m_platform.native->timerTick = nullptr;
 }
 
 void DesktopIntegration::setApplicationReceiver(
@@ -112,7 +120,9 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
         reply(HostReply::success());
     } else if (method == QLatin1String("pin")) {
         const bool onTop = pinArgument(argument);
-        if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        if (m_platform.native)
+            m_platform.native->pin(onTop);
+        else if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
             // Changing a top-level's flags hides it; it comes back where it was, without focus.
             const bool visible = m_window.isVisible();
             const QRect geometry = m_window.geometry();
@@ -146,6 +156,11 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
 
 HostReply DesktopIntegration::growHeight(const QVariant &argument)
 {
+    if (m_platform.native) {
+        if (const std::optional<double> amount = growAmount(argument))
+            m_platform.native->growHeight(*amount);
+        return HostReply::success();
+    }
     const QScreen *screen = m_window.screen();
     if (!screen)
         return HostReply::success();
@@ -164,7 +179,10 @@ HostReply DesktopIntegration::openUrl(const QVariant &argument)
 {
     const QString url = argument.toString();
     int code = 0;
-    if (argument.typeId() != QMetaType::QString || !acceptableUrl(url.toStdU16String()))
+    if (m_platform.native)
+        code = m_platform.native->openUrl(argument.typeId() == QMetaType::QString ? url.toStdU16String()
+                                                                                  : std::u16string());
+    else if (argument.typeId() != QMetaType::QString || !acceptableUrl(url.toStdU16String()))
         code = EINVAL;
     else if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
         code = ENOENT;
@@ -179,7 +197,10 @@ HostReply DesktopIntegration::openPath(const QVariant &argument)
     const QString path = argument.toString();
     int code = 0;
     struct stat info;
-    if (argument.typeId() != QMetaType::QString || path.isEmpty())
+    if (m_platform.native)
+        code = m_platform.native->openPath(argument.typeId() == QMetaType::QString ? path.toStdU16String()
+                                                                                   : std::u16string());
+    else if (argument.typeId() != QMetaType::QString || path.isEmpty())
         code = EINVAL;
     else if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         code = errno;
