@@ -135,7 +135,8 @@ struct Call
 class CapturePasteTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { make({}); }
+    // Long enough that only the cases meant to run out of time ever do.
+    void SetUp() override { make({ .captureDeadline = 10s, .pasteDeadline = 10s }); }
     void TearDown() override
     {
         world.with([&] { world.hang = false; });

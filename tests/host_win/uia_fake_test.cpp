@@ -292,7 +292,6 @@ protected:
             [this] { ++shown; },
             [this](PollTimer timer, bool run) { loop.setTimer(timer, run, timings.poll); },
         };
-        timings.pasteDeadline = 300ms;
         machine = std::make_unique<CapturePaste>(*desktop, std::make_unique<CaptureWorker>(makeUiaTargetAccess),
                                                  hooks, timings);
         loop.setMachine(machine.get());
