@@ -1,7 +1,8 @@
 // The worker's UI Automation client against an automation object of the test's own, registered
 // for this process under the system's class id: the real capture and paste machine reads a
 // field through the same COM calls it makes on Windows, and types into a real Edit control.
-// Wine's own automation object cannot be created (see win_capture_test.cpp).
+// Wine's own automation object cannot be created (see win_capture_test.cpp). Built only with
+// this project's own interface declarations, which the fake implements.
 #include "poll_loop.h"
 #include "win/desktop_access_win.h"
 #include "win/uia_interfaces.h"

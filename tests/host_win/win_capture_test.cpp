@@ -177,7 +177,9 @@ TEST(WinDesktop, AnEditControlCapturedAndPastedBackThroughTheHost)
     ASSERT_TRUE(settle(loop, [&] { return GetForegroundWindow() == editor.frame && GetFocus() == editor.edit; }));
     ASSERT_TRUE(desktop.writeClipboard(u"from the clipboard"));
 
-    // Whether this system's UI Automation client can be created at all.
+    // Whether this system's UI Automation client can be created at all. Under Wine 8.0 it cannot:
+    // CoCreateInstance answers REGDB_E_CLASSNOTREG (0x80040154), and uiautomationcore.dll's own
+    // DllGetClassObject is an unimplemented stub that ends the process when called.
     bool automation = false;
     std::thread probe([&] { automation = makeUiaTargetAccess()->automationAvailable(); });
     probe.join();
