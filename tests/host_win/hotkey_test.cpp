@@ -5,6 +5,8 @@
 
 #include "win/hotkey_win.h"
 
+#include <vector>
+
 using namespace velkarion::host;
 using namespace velkarion::host::win;
 using namespace velkarion::wincheck;
@@ -108,5 +110,66 @@ WIN_TEST(only_hotkey_7101_starts_a_capture)
     CHECK(!shortcut.handleMessage(WM_HOTKEY, 7102));
     CHECK(!shortcut.handleMessage(WM_TIMER, kHotkeyId));
     CHECK_EQ(presses, 1);
+    DestroyWindow(window);
+}
+
+namespace {
+
+void key(std::vector<INPUT> &inputs, WORD virtualKey, bool up)
+{
+    INPUT input {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+}
+
+} // namespace
+
+// A press through the system's keyboard input reaches the capture once. (Holding the keys down
+// is left to Windows: Wine does not honour MOD_NOREPEAT and reports every auto-repeat.)
+WIN_TEST(a_key_press_of_the_combination_starts_a_capture)
+{
+    HWND window = messageWindow();
+    GlobalShortcutWin shortcut(window);
+    int presses = 0;
+    shortcut.activated = [&presses] { ++presses; };
+    REQUIRE(shortcut.grab(HotkeyChord { false, true, true, false, VK_F8 }));
+    // A second hot key pressed afterwards marks the end: keyboard input is handled in order.
+    constexpr int kEndMark = 1;
+    REQUIRE(RegisterHotKey(window, kEndMark, MOD_CONTROL | MOD_ALT, VK_F7));
+
+    std::vector<INPUT> inputs;
+    key(inputs, VK_MENU, false);
+    key(inputs, VK_SHIFT, false);
+    key(inputs, VK_F8, false);
+    key(inputs, VK_F8, true);
+    key(inputs, VK_F9, false); // not the combination
+    key(inputs, VK_F9, true);
+    key(inputs, VK_SHIFT, true);
+    key(inputs, VK_CONTROL, false);
+    key(inputs, VK_F7, false);
+    key(inputs, VK_F7, true);
+    key(inputs, VK_CONTROL, true);
+    key(inputs, VK_MENU, true);
+    REQUIRE(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)) == inputs.size());
+
+    bool ended = false;
+    const DWORD start = GetTickCount();
+    while (!ended && GetTickCount() - start < kStepLimitMs) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == window && msg.message == WM_HOTKEY && msg.wParam == kEndMark)
+                ended = true;
+            else if (msg.hwnd == window)
+                shortcut.handleMessage(msg.message, msg.wParam);
+            DispatchMessageW(&msg);
+        }
+    }
+    CHECK(ended);
+    CHECK_EQ(presses, 1);
+    UnregisterHotKey(window, kEndMark);
+    shortcut.release();
     DestroyWindow(window);
 }
