@@ -1,4 +1,3 @@
-#include "common/instance_key.h"
 #include "single_instance.h"
 
 #include "test_support.h"
@@ -13,7 +12,7 @@ namespace {
 
 QString keyFor(const QString &home)
 {
-    return QString::fromStdU16String(instanceKey(home.toStdU16String(), HomeCase::Keep));
+    return SingleInstance::keyForHome(home);
 }
 
 } // namespace
@@ -28,6 +27,7 @@ TEST(SingleInstance, TheSecondStartOnAFolderAsksTheFirstToShowItself)
 
     SingleInstance second(keyFor(home.path() + QStringLiteral("/")));
     EXPECT_FALSE(second.claim(5s));
+    EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(shown.wait(5000));
 
     // Another folder runs beside it.
