@@ -203,6 +203,23 @@ WIN_TEST(a_released_lock_lets_the_next_start_own_the_home)
     CHECK(!notifyRunningInstance(key, { 3, 1 }));
 }
 
+WIN_TEST(an_instance_that_crashed_does_not_block_the_next_start)
+{
+    const std::wstring home = testHome(L"crashed-");
+    Instance crashed = startInstance(home);
+    REQUIRE(waitEvent(crashed.ready, kStepLimitMs));
+    // A start during the crash keeps the mutex alive, so the next one finds it abandoned.
+    InstanceLock waiting = acquireInstanceLock(instanceKey(home));
+    CHECK(waiting.mutex && !waiting.owned);
+    crashed.child.kill();
+    CHECK(crashed.child.waitExit(kStepLimitMs) != STILL_ACTIVE);
+
+    InstanceLock next = acquireInstanceLock(instanceKey(home));
+    CHECK(next.owned);
+    releaseInstanceLock(next);
+    releaseInstanceLock(waiting);
+}
+
 WIN_TEST(killing_the_host_ends_its_children_but_not_one_that_broke_away)
 {
     Child parent = startRole(L"job-parent", {}, true);
