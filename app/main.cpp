@@ -27,7 +27,6 @@
 #include "ui/theme.h"
 #include "ui/theme_controller.h"
 
-#include "common/instance_key.h"
 #include "desktop_integration.h"
 #include "in_process_channel.h"
 #include "in_process_system_model_channel.h"
@@ -114,15 +113,15 @@ int main(int argc, char *argv[])
 
     // One instance per data folder: a second start brings the first one forward and ends.
     const host::HostTimings hostTimings;
-    host::SingleInstance instance(
-        host::instanceKey(qEnvironmentVariable("VELKARION_HOME"), host::HomeCase::Keep));
+    host::SingleInstance instance(host::SingleInstance::keyForHome(qEnvironmentVariable("VELKARION_HOME")));
     if (!instance.claim(hostTimings.instanceAnswer))
-        return 0;
+        return instance.exitCode();
 
     ui::ThemeController theme;
 
     ui::ShellWindow window;
-    host::DesktopIntegration integration(window, host::makeDesktopPlatform(), hostTimings);
+    instance.setMainWindow(window);
+    host::DesktopIntegration integration(window, host::makeDesktopPlatform(window), hostTimings);
     host::InProcessChannel channel(integration);
     desktop::DesktopBridge bridge(channel);
     bridge.setHandler(desktop::startupHandler(bridge));

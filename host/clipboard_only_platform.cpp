@@ -23,17 +23,20 @@ class ClipboardDesktop final : public DesktopAccess
 public:
     WindowId foregroundWindow() override { return kSomeWindow; }
     bool windowExists(WindowId window) override { return window == kSomeWindow; }
-    QString executablePath(WindowId) override { return {}; }
-    QString windowTitle(WindowId) override { return {}; }
+    std::u16string executablePath(WindowId) override { return {}; }
+    std::u16string windowTitle(WindowId) override { return {}; }
     bool modifierHeld() override { return false; }
     void activate(WindowId) override { }
-    bool writeClipboard(const QString &text) override
+    bool writeClipboard(const std::u16string &text) override
     {
-        QGuiApplication::clipboard()->setText(text);
+        QGuiApplication::clipboard()->setText(QString::fromStdU16String(text));
         return true;
     }
-    std::optional<QString> clipboardText() override { return QGuiApplication::clipboard()->text(); }
-    quint64 clipboardStamp() override { return 0; }
+    std::optional<std::u16string> clipboardText() override
+    {
+        return QGuiApplication::clipboard()->text().toStdU16String();
+    }
+    std::uint64_t clipboardStamp() override { return 0; }
 };
 
 class NoTarget final : public TargetAccess
@@ -43,7 +46,7 @@ public:
     WindowId foregroundWindow() override { return kSomeWindow; }
     bool windowExists(WindowId window) override { return window == kSomeWindow; }
     bool modifierHeld() override { return false; }
-    quint64 clipboardStamp() override { return 0; }
+    std::uint64_t clipboardStamp() override { return 0; }
     std::optional<FocusedField> focusedField() override { return std::nullopt; }
     bool sendChord(char) override { return false; }
 };

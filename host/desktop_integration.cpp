@@ -1,6 +1,6 @@
 #include "desktop_integration.h"
 
-#include "common/window_rules.h"
+#include "channel_arguments.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -21,14 +21,36 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
     , m_registration(*m_platform.shortcut)
 {
     auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess);
+    for (QTimer *timer : { &m_capturePoll, &m_pastePoll })
+        timer->setInterval(timings.poll);
+    connect(&m_capturePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Capture); });
+    connect(&m_pastePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Paste); });
     CapturePaste::WindowHooks hooks {
         [this] { return m_platform.windowIdOf ? m_platform.windowIdOf(&m_window) : WindowId(0); },
         [this] { m_window.showMinimized(); },
         [this] { showWindow(); },
+        [this](PollTimer timer, bool run) {
+            if (m_platform.native) {
+                m_platform.native->setTimer(timer, run);
+                return;
+            }
+            QTimer &poll = timer == PollTimer::Capture ? m_capturePoll : m_pastePoll;
+            if (run)
+                poll.start();
+            else
+                poll.stop();
+        },
     };
     m_capturePaste = std::make_unique<CapturePaste>(*m_platform.desktop, std::move(worker), hooks, timings);
-    connect(m_capturePaste.get(), &CapturePaste::toApplication, this, &DesktopIntegration::send);
+    m_capturePaste->captured = [this](const CaptureCall &call) {
+        send(QStringLiteral("capture"), captureArgument(call));
+    };
+    m_capturePaste->failed = [this](const std::string &message) {
+        send(QStringLiteral("error"), { { QStringLiteral("message"), QString::fromStdString(message) } });
+    };
     m_platform.shortcut->activated = [this] { startCapture(); };
+    if (m_platform.native)
+        m_platform.native->timerTick = [this](PollTimer timer) { m_capturePaste->poll(timer); };
 }
 
 DesktopIntegration::~DesktopIntegration()
@@ -36,6 +58,8 @@ DesktopIntegration::~DesktopIntegration()
     m_platform.shortcut->activated = nullptr;
     m_registration.clear();
     m_capturePaste.reset();
+    if (m_platform.native)
+        m_platform.native->timerTick = nullptr;
 }
 
 void DesktopIntegration::setApplicationReceiver(
@@ -74,9 +98,8 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
 {
     if (method == QLatin1String("initialize")) {
         const QVariantMap map = argument.toMap();
-        m_capturePaste->setExcludedApps(map.value(QStringLiteral("excluded_apps")));
-        const QVariant spec = map.value(QStringLiteral("hotkey"));
-        const bool registered = m_registration.apply(spec.typeId() == QMetaType::QVariantMap ? spec : QVariant());
+        m_capturePaste->setExcludedApps(excludedApps(map.value(QStringLiteral("excluded_apps"))));
+        const bool registered = m_registration.apply(chordFromSpec(map.value(QStringLiteral("hotkey"))));
         m_window.setWindowTitle(m_title);
         reply(HostReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), registered } }));
     } else if (method == QLatin1String("localize")) {
@@ -97,7 +120,9 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
         reply(HostReply::success());
     } else if (method == QLatin1String("pin")) {
         const bool onTop = pinArgument(argument);
-        if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        if (m_platform.native)
+            m_platform.native->pin(onTop);
+        else if (m_window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
             // Changing a top-level's flags hides it; it comes back where it was, without focus.
             const bool visible = m_window.isVisible();
             const QRect geometry = m_window.geometry();
@@ -115,7 +140,9 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
         reply(HostReply::success());
         Q_EMIT quitRequested();
     } else if (method == QLatin1String("paste")) {
-        m_capturePaste->paste(argument, std::move(reply));
+        m_capturePaste->paste(pasteCall(argument), [reply = std::move(reply)](PasteReply outcome) {
+            reply(pasteReply(outcome));
+        });
     } else if (method == QLatin1String("openUrl")) {
         reply(openUrl(argument));
     } else if (method == QLatin1String("openPath")) {
@@ -129,16 +156,21 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
 
 HostReply DesktopIntegration::growHeight(const QVariant &argument)
 {
+    if (m_platform.native) {
+        if (const std::optional<double> amount = growAmount(argument))
+            m_platform.native->growHeight(*amount);
+        return HostReply::success();
+    }
     const QScreen *screen = m_window.screen();
     if (!screen)
         return HostReply::success();
-    const GrowContext context { m_window.frameGeometry(), screen->availableGeometry(), 1.0,
-                                m_window.isMaximized() || m_window.isMinimized() };
-    const std::optional<QRect> grown = grownWindow(argument, context);
+    const GrowContext context { pixelRect(m_window.frameGeometry()), pixelRect(screen->availableGeometry()),
+                                1.0, m_window.isMaximized() || m_window.isMinimized() };
+    const std::optional<PixelRect> grown = grownWindow(growAmount(argument), context);
     if (grown) {
-        const int extra = grown->height() - context.window.height();
+        const int extra = grown->height - context.window.height;
         m_window.resize(m_window.width(), m_window.height() + extra);
-        m_window.move(grown->left(), grown->top());
+        m_window.move(grown->x, grown->y);
     }
     return HostReply::success();
 }
@@ -147,13 +179,17 @@ HostReply DesktopIntegration::openUrl(const QVariant &argument)
 {
     const QString url = argument.toString();
     int code = 0;
-    if (argument.typeId() != QMetaType::QString || !acceptableUrl(url))
+    if (m_platform.native)
+        code = m_platform.native->openUrl(argument.typeId() == QMetaType::QString ? url.toStdU16String()
+                                                                                  : std::u16string());
+    else if (argument.typeId() != QMetaType::QString || !acceptableUrl(url.toStdU16String()))
         code = EINVAL;
     else if (!QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode)))
         code = ENOENT;
     if (code == 0)
         return HostReply::success();
-    return HostReply::error(QStringLiteral("open_url"), openUrlFailure(m_platform.errorSystem, code));
+    return HostReply::error(QStringLiteral("open_url"),
+                            QString::fromStdString(openUrlFailure(m_platform.errorSystem.toStdString(), code)));
 }
 
 HostReply DesktopIntegration::openPath(const QVariant &argument)
@@ -161,7 +197,10 @@ HostReply DesktopIntegration::openPath(const QVariant &argument)
     const QString path = argument.toString();
     int code = 0;
     struct stat info;
-    if (argument.typeId() != QMetaType::QString || path.isEmpty())
+    if (m_platform.native)
+        code = m_platform.native->openPath(argument.typeId() == QMetaType::QString ? path.toStdU16String()
+                                                                                   : std::u16string());
+    else if (argument.typeId() != QMetaType::QString || path.isEmpty())
         code = EINVAL;
     else if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         code = errno;
@@ -169,7 +208,8 @@ HostReply DesktopIntegration::openPath(const QVariant &argument)
         code = ENOENT;
     if (code == 0)
         return HostReply::success();
-    return HostReply::error(QStringLiteral("open_path"), openPathFailure(m_platform.errorSystem, code));
+    return HostReply::error(QStringLiteral("open_path"),
+                            QString::fromStdString(openPathFailure(m_platform.errorSystem.toStdString(), code)));
 }
 
 } // namespace velkarion::host

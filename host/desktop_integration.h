@@ -1,11 +1,12 @@
 #pragma once
 
 #include "common/capture_paste.h"
-#include "common/host_reply.h"
 #include "common/host_timings.h"
 #include "desktop_platform.h"
+#include "host_reply.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
@@ -58,6 +59,8 @@ private:
     QWidget &m_window;
     DesktopPlatform m_platform;
     ShortcutRegistration m_registration;
+    QTimer m_capturePoll;
+    QTimer m_pastePoll;
     std::unique_ptr<CapturePaste> m_capturePaste;
     std::function<void(const QString &, const QVariantMap &)> m_receiver;
     QString m_title = QStringLiteral("Velkarion");

@@ -8,7 +8,7 @@
 
 namespace velkarion::host {
 
-DesktopPlatform makeDesktopPlatform()
+DesktopPlatform makeDesktopPlatform(QWidget &)
 {
     // Wayland and other platforms give no global key grabs and no foreign window access.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))

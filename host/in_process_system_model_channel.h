@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/host_reply.h"
+#include "host_reply.h"
 #include "engines/system_model_channel.h"
 
 #include <QObject>

@@ -1,43 +1,65 @@
 #include "capture_paste.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <utility>
+
 namespace velkarion::host {
 
-QString executableName(const QString &path)
+std::u16string executableName(const std::u16string &path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
+    const std::size_t cut = path.find_last_of(u"/\\");
+    return cut == std::u16string::npos ? path : path.substr(cut + 1);
+}
+
+std::u16string lowerCaseUnits(std::u16string text)
+{
+    for (char16_t &unit : text)
+        unit = static_cast<char16_t>(std::towlower(static_cast<std::wint_t>(unit)));
+    return text;
 }
 
 CapturePaste::CapturePaste(DesktopAccess &desktop, std::unique_ptr<CaptureWorker> worker,
-                           WindowHooks hooks, HostTimings timings, QObject *parent)
-    : QObject(parent)
-    , m_desktop(desktop)
+                           WindowHooks hooks, HostTimings timings)
+    : m_desktop(desktop)
     , m_worker(std::move(worker))
     , m_hooks(std::move(hooks))
     , m_timings(timings)
 {
-    m_captureTimer.setInterval(m_timings.poll);
-    m_pasteTimer.setInterval(m_timings.poll);
-    connect(&m_captureTimer, &QTimer::timeout, this, &CapturePaste::pollCapture);
-    connect(&m_pasteTimer, &QTimer::timeout, this, &CapturePaste::pollPaste);
 }
 
 CapturePaste::~CapturePaste()
 {
     m_worker->cancel();
-    m_captureTimer.stop();
-    m_pasteTimer.stop();
+    setTimer(PollTimer::Capture, false);
+    setTimer(PollTimer::Paste, false);
     m_pendingReply = nullptr;
     m_worker->stop();
 }
 
-void CapturePaste::setExcludedApps(const QVariant &apps)
+void CapturePaste::setTimer(PollTimer timer, bool run)
+{
+    bool &running = timer == PollTimer::Capture ? m_captureTimer : m_pasteTimer;
+    if (running == run)
+        return;
+    running = run;
+    if (m_hooks.setTimer)
+        m_hooks.setTimer(timer, run);
+}
+
+void CapturePaste::poll(PollTimer timer)
+{
+    if (timer == PollTimer::Capture && m_captureTimer)
+        pollCapture();
+    else if (timer == PollTimer::Paste && m_pasteTimer)
+        pollPaste();
+}
+
+void CapturePaste::setExcludedApps(const std::vector<std::u16string> &apps)
 {
     m_excluded.clear();
-    for (const QVariant &app : apps.toList()) {
-        if (app.typeId() == QMetaType::QString)
-            m_excluded.insert(app.toString().toLower());
-    }
+    for (const std::u16string &app : apps)
+        m_excluded.insert(lowerCaseUnits(app));
 }
 
 void CapturePaste::startCapture()
@@ -51,20 +73,20 @@ void CapturePaste::startCapture()
         m_hooks.bringForward();
         return;
     }
-    const QString program = executableName(m_desktop.executablePath(target));
-    if (m_excluded.contains(program.toLower()))
+    const std::u16string program = executableName(m_desktop.executablePath(target));
+    if (m_excluded.count(lowerCaseUnits(program)))
         return;
     m_source = target;
     m_token.clear();
-    const QString title = m_desktop.windowTitle(target).left(1023);
-    m_payload = { { QStringLiteral("app_id"), program },
-                  { QStringLiteral("app_name"), program },
-                  { QStringLiteral("title"), title } };
+    m_payload = {};
+    m_payload.appId = program;
+    m_payload.appName = program;
+    m_payload.title = m_desktop.windowTitle(target).substr(0, 1023);
     m_capturePending = true;
     m_captureDeadline = Clock::now() + m_timings.captureDeadline;
     ++m_sequence;
     m_worker->requestCapture(m_source, m_sequence);
-    m_captureTimer.start();
+    setTimer(PollTimer::Capture, true);
 }
 
 void CapturePaste::pollCapture()
@@ -75,43 +97,37 @@ void CapturePaste::pollCapture()
     if (!result && Clock::now() < m_captureDeadline)
         return;
     m_capturePending = false;
-    m_captureTimer.stop();
+    setTimer(PollTimer::Capture, false);
     if (result && !result->failed && m_desktop.foregroundWindow() == m_source) {
-        QString text = result->text;
-        if (text.isEmpty())
-            text = m_desktop.clipboardText().value_or(QString());
+        CaptureCall call = m_payload;
+        call.text = result->text;
+        if (call.text.empty())
+            call.text = m_desktop.clipboardText().value_or(std::u16string());
         m_token = result->token;
-        QVariantMap payload = m_payload;
-        payload.insert(QStringLiteral("text"), text);
-        payload.insert(QStringLiteral("source"), result->source);
-        payload.insert(QStringLiteral("token"), result->token);
-        payload.insert(QStringLiteral("truncated"), result->truncated);
-        Q_EMIT toApplication(QStringLiteral("capture"), payload);
+        call.source = result->source;
+        call.token = result->token;
+        call.truncated = result->truncated;
+        if (captured)
+            captured(call);
         return;
     }
     m_worker->cancel();
-    Q_EMIT toApplication(QStringLiteral("error"),
-                         { { QStringLiteral("message"), QString::fromLatin1(kCaptureFailed) } });
+    if (failed)
+        failed(kCaptureFailed);
 }
 
-void CapturePaste::paste(const QVariant &argument, ReplyFn reply)
+void CapturePaste::paste(const PasteCall &call, std::function<void(PasteReply)> reply)
 {
     if (m_pendingReply || m_capturePending) {
-        reply(HostReply::error(QStringLiteral("busy"),
-                               QStringLiteral("A capture or paste is already pending")));
+        reply(PasteReply::Busy);
         return;
     }
-    const QVariantMap map = argument.toMap();
-    const QVariant text = map.value(QStringLiteral("text"));
-    const QVariant token = map.value(QStringLiteral("token"));
-    if (!m_desktop.writeClipboard(text.toString())) {
-        reply(HostReply::error(QStringLiteral("clipboard"),
-                               QStringLiteral("Clipboard is busy; try again")));
+    if (!m_desktop.writeClipboard(call.text)) {
+        reply(PasteReply::ClipboardBusy);
         return;
     }
-    if (m_token.isEmpty() || token.typeId() != QMetaType::QString || token.toString() != m_token
-        || !m_desktop.windowExists(m_source)) {
-        reply(HostReply::success(QStringLiteral("copied-only")));
+    if (m_token.empty() || !call.token || *call.token != m_token || !m_desktop.windowExists(m_source)) {
+        reply(PasteReply::CopiedOnly);
         return;
     }
     m_token.clear();
@@ -122,7 +138,7 @@ void CapturePaste::paste(const QVariant &argument, ReplyFn reply)
     m_clipboardStamp = m_desktop.clipboardStamp();
     m_hooks.hide();
     m_desktop.activate(m_source);
-    m_pasteTimer.start();
+    setTimer(PollTimer::Paste, true);
 }
 
 void CapturePaste::pollPaste()
@@ -131,15 +147,15 @@ void CapturePaste::pollPaste()
     const bool counts = result && result->sequence == m_sequence;
     const bool timedOut = Clock::now() >= m_pasteDeadline;
     if (counts || timedOut) {
-        m_pasteTimer.stop();
+        setTimer(PollTimer::Paste, false);
         const std::optional<PasteResult> late = m_worker->cancel();
         const bool pasted = (counts && result->pasted)
             || (late && late->sequence == m_sequence && late->pasted);
         m_pasteRequested = false;
         if (!pasted)
             m_hooks.bringForward();
-        ReplyFn reply = std::exchange(m_pendingReply, nullptr);
-        reply(HostReply::success(pasted ? QStringLiteral("pasted") : QStringLiteral("copied-only")));
+        std::function<void(PasteReply)> reply = std::exchange(m_pendingReply, nullptr);
+        reply(pasted ? PasteReply::Pasted : PasteReply::CopiedOnly);
         return;
     }
     if (!m_pasteRequested && m_desktop.foregroundWindow() == m_source && !m_desktop.modifierHeld()) {

@@ -2,18 +2,42 @@
 
 #include "capture_worker.h"
 #include "desktop_access.h"
-#include "host_reply.h"
 #include "host_timings.h"
 
-#include <QObject>
-#include <QSet>
-#include <QTimer>
-#include <QVariantMap>
-
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace velkarion::host {
+
+// The `capture` call for the application: the program, its window's title and what was read.
+struct CaptureCall
+{
+    std::u16string appId;
+    std::u16string appName;
+    std::u16string title;
+    std::u16string text;
+    std::string source;
+    std::string token;
+    bool truncated = false;
+};
+
+// A `paste` call's argument; `token` is absent when the call's token is not a string.
+struct PasteCall
+{
+    std::u16string text;
+    std::optional<std::string> token;
+};
+
+// The outcomes of `paste`: two successes and two errors.
+enum class PasteReply { Pasted, CopiedOnly, Busy, ClipboardBusy };
+
+// The polling timers; their values are the timer ids on the host window.
+enum class PollTimer : unsigned { Paste = 7102, Capture = 7104 };
 
 // Capture from and paste into the foreground application, on the host's UI thread. The worker
 // does the reading and the keystrokes; this side starts requests, polls for their results and
@@ -26,9 +50,8 @@ namespace velkarion::host {
 //
 // Every start of either takes a new sequence number; results of older ones are dropped. The token
 // of the last capture works for one paste.
-class CapturePaste final : public QObject
+class CapturePaste final
 {
-    Q_OBJECT
 public:
     struct WindowHooks
     {
@@ -36,52 +59,64 @@ public:
         std::function<void()> hide;
         // Restores or shows the host window and brings it to the front.
         std::function<void()> bringForward;
+        // Starts (true) or stops (false) a timer that calls `poll(timer)` every `HostTimings::poll`.
+        std::function<void(PollTimer, bool)> setTimer;
     };
 
     CapturePaste(DesktopAccess &desktop, std::unique_ptr<CaptureWorker> worker, WindowHooks hooks,
-                 HostTimings timings, QObject *parent = nullptr);
-    ~CapturePaste() override;
+                 HostTimings timings);
+    ~CapturePaste();
+    CapturePaste(const CapturePaste &) = delete;
+    CapturePaste &operator=(const CapturePaste &) = delete;
 
     // The `excluded_apps` of `initialize`: executable names, compared without letter case.
-    void setExcludedApps(const QVariant &apps);
+    void setExcludedApps(const std::vector<std::u16string> &apps);
     void startCapture();
-    void paste(const QVariant &argument, ReplyFn reply);
+    void paste(const PasteCall &call, std::function<void(PasteReply)> reply);
+    // One tick of a running timer.
+    void poll(PollTimer timer);
 
     bool capturePending() const { return m_capturePending; }
     bool pastePending() const { return bool(m_pendingReply); }
 
-Q_SIGNALS:
-    // `capture` or `error`, for the application.
-    void toApplication(const QString &method, const QVariantMap &argument);
+    // The two calls to the application.
+    std::function<void(const CaptureCall &)> captured;
+    std::function<void(const std::string &message)> failed;
 
 private:
     using Clock = CaptureWorker::Clock;
     void pollCapture();
     void pollPaste();
+    void setTimer(PollTimer timer, bool run);
 
     DesktopAccess &m_desktop;
     std::unique_ptr<CaptureWorker> m_worker;
     WindowHooks m_hooks;
     HostTimings m_timings;
-    QSet<QString> m_excluded;
+    std::set<std::u16string> m_excluded;
 
     WindowId m_source = 0;
     bool m_capturePending = false;
     bool m_pasteRequested = false;
-    quint64 m_sequence = 0;
+    std::uint64_t m_sequence = 0;
     Clock::time_point m_captureDeadline;
     Clock::time_point m_pasteDeadline;
-    quint64 m_clipboardStamp = 0;
-    QVariantMap m_payload;
-    QString m_token;
-    ReplyFn m_pendingReply;
-    QTimer m_captureTimer;
-    QTimer m_pasteTimer;
+    std::uint64_t m_clipboardStamp = 0;
+    CaptureCall m_payload;
+    std::string m_token;
+    std::function<void(PasteReply)> m_pendingReply;
+    bool m_captureTimer = false;
+    bool m_pasteTimer = false;
 };
 
 // The part of a program path after its last '/' or '\'.
-QString executableName(const QString &path);
+std::u16string executableName(const std::u16string &path);
+
+// Lower-cases unit by unit with the C library's wide mapping, as program names are compared.
+std::u16string lowerCaseUnits(std::u16string text);
 
 inline constexpr char kCaptureFailed[] = "Could not safely capture the source app";
+inline constexpr char kPasteBusy[] = "A capture or paste is already pending";
+inline constexpr char kClipboardBusy[] = "Clipboard is busy; try again";
 
 } // namespace velkarion::host

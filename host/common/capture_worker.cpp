@@ -2,16 +2,17 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace velkarion::host {
 
-CutText cutCapturedText(const QString &text, int limit)
+CutText cutCapturedText(const std::u16string &text, std::size_t limit)
 {
     if (text.size() <= limit)
         return { text, false };
-    QString cut = text.left(limit);
-    if (cut.back().isHighSurrogate())
-        cut.chop(1);
+    std::u16string cut = text.substr(0, limit);
+    if (!cut.empty() && cut.back() >= 0xd800 && cut.back() <= 0xdbff)
+        cut.pop_back();
     return { cut, true };
 }
 
@@ -21,15 +22,15 @@ struct CaptureWorker::Shared
     {
         bool paste = false;
         WindowId window = 0;
-        quint64 sequence = 0;
+        std::uint64_t sequence = 0;
         Clock::time_point deadline;
-        quint64 clipboardStamp = 0;
+        std::uint64_t clipboardStamp = 0;
     };
 
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
-    quint64 current = 0;
+    std::uint64_t current = 0;
     Request request;
     bool requestPending = false;
     std::optional<CaptureResult> capture;
@@ -41,8 +42,8 @@ struct CaptureWorker::Target
 {
     WindowId window = 0;
     std::optional<FocusedField> field;
-    QString value;
-    QString selection;
+    std::u16string value;
+    std::u16string selection;
     bool valueCaptured = false;
     bool wholeField = false;
     bool verifiable = false;
@@ -59,7 +60,7 @@ CaptureWorker::~CaptureWorker()
     stop();
 }
 
-void CaptureWorker::requestCapture(WindowId window, quint64 sequence)
+void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence)
 {
     {
         std::lock_guard lock(m_shared->mutex);
@@ -71,8 +72,8 @@ void CaptureWorker::requestCapture(WindowId window, quint64 sequence)
     m_shared->wake.notify_all();
 }
 
-void CaptureWorker::requestPaste(WindowId window, quint64 sequence, Clock::time_point deadline,
-                                 quint64 clipboardStamp)
+void CaptureWorker::requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
+                                 std::uint64_t clipboardStamp)
 {
     {
         std::lock_guard lock(m_shared->mutex);
@@ -150,7 +151,8 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
             if (same && target.valueCaptured)
                 same = now->value && *now->value == target.value;
             if (same && !target.wholeField)
-                same = now->selectionCount == 1 && now->selectionText == target.selection
+                same = now->selectionCount == 1 && now->selectionStart >= 0
+                    && now->selectionText == target.selection
                     && now->selectionStart == target.field->selectionStart
                     && now->selectionEnd == target.field->selectionEnd;
         }
@@ -173,7 +175,7 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
     }
 }
 
-CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, quint64 sequence,
+CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
                                         Target &target)
 {
     CaptureResult result;
@@ -199,20 +201,20 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, q
         if (field->selectionCount == 1) {
             target.selection = field->selectionText;
             result.text = field->selectionText;
-            if (!result.text.isEmpty())
-                result.source = QStringLiteral("selection");
+            if (!result.text.empty())
+                result.source = "selection";
         }
-        if (result.text.isEmpty() && target.valueCaptured && !target.value.isEmpty()) {
+        if (result.text.empty() && target.valueCaptured && !target.value.empty()) {
             const CutText cut = cutCapturedText(target.value);
             result.text = cut.text;
             result.truncated = cut.truncated;
-            result.source = QStringLiteral("field");
+            result.source = "field";
             target.wholeField = true;
         }
         target.field = std::move(field);
-        target.verifiable = !result.truncated && result.source != QLatin1String("clipboard");
+        target.verifiable = !result.truncated && result.source != "clipboard";
         if (target.verifiable)
-            result.token = QString::number(sequence);
+            result.token = std::to_string(sequence);
     }
     if (access.foregroundWindow() != window) {
         target.verifiable = false;

@@ -2,41 +2,41 @@
 
 #include "desktop_access.h"
 
-#include <QString>
-
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace velkarion::host {
 
 // The longest text a capture hands over, in UTF-16 units.
-inline constexpr int kCaptureLimit = 3000;
+inline constexpr std::size_t kCaptureLimit = 3000;
 
 struct CutText
 {
-    QString text;
+    std::u16string text;
     bool truncated = false;
 };
 
 // Cuts a captured text to `limit` units without leaving half a surrogate pair at the end.
-CutText cutCapturedText(const QString &text, int limit = kCaptureLimit);
+CutText cutCapturedText(const std::u16string &text, std::size_t limit = kCaptureLimit);
 
 struct CaptureResult
 {
-    quint64 sequence = 0;
-    QString text;
-    QString source = QStringLiteral("clipboard"); // "selection", "field" or "clipboard"
-    QString token; // empty unless the field can be verified again for a paste
+    std::uint64_t sequence = 0;
+    std::u16string text;
+    std::string source = "clipboard"; // "selection", "field" or "clipboard"
+    std::string token; // empty unless the field can be verified again for a paste
     bool truncated = false;
     bool failed = false;
 };
 
 struct PasteResult
 {
-    quint64 sequence = 0;
+    std::uint64_t sequence = 0;
     bool pasted = false;
 };
 
@@ -60,9 +60,9 @@ public:
     CaptureWorker(const CaptureWorker &) = delete;
     CaptureWorker &operator=(const CaptureWorker &) = delete;
 
-    void requestCapture(WindowId window, quint64 sequence);
-    void requestPaste(WindowId window, quint64 sequence, Clock::time_point deadline,
-                      quint64 clipboardStamp);
+    void requestCapture(WindowId window, std::uint64_t sequence);
+    void requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
+                      std::uint64_t clipboardStamp);
     std::optional<CaptureResult> takeCaptureResult();
     std::optional<PasteResult> takePasteResult();
     // Forgets the current request and its results; hands back a paste result that arrived
@@ -74,7 +74,7 @@ public:
 private:
     struct Shared;
     struct Target;
-    static CaptureResult readTarget(TargetAccess &access, WindowId window, quint64 sequence,
+    static CaptureResult readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
                                     Target &target);
     static void run(std::shared_ptr<Shared> shared,
                     std::function<std::unique_ptr<TargetAccess>()> makeAccess);

@@ -1,27 +1,29 @@
 #pragma once
 
-#include <QString>
-
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace velkarion::host {
 
 // A top-level window of the desktop; 0 is none.
-using WindowId = quint64;
+using WindowId = std::uint64_t;
 
 // The focused element of the foreground application as the accessibility layer shows it.
 struct FocusedField
 {
     // Names the element so that two reads can tell whether they found the same one.
-    QString identity;
+    std::u16string identity;
     // Absent when the layer could not say.
     std::optional<bool> password;
     // The whole text, present only for an editable field whose text could be read.
-    std::optional<QString> value;
-    // Ranges selected; the text and offsets (UTF-16 units) are those of the first one.
+    std::optional<std::u16string> value;
+    // Ranges selected; the text and offsets (UTF-16 units) are those of the first one. An offset
+    // of -1 means the layer gave the text but not where it lies, so the selection cannot be
+    // recognised again.
     int selectionCount = 0;
-    QString selectionText;
+    std::u16string selectionText;
     int selectionStart = 0;
     int selectionEnd = 0;
 };
@@ -34,17 +36,17 @@ public:
     virtual WindowId foregroundWindow() = 0;
     virtual bool windowExists(WindowId window) = 0;
     // The full path of the program that shows `window`; empty when it cannot be read.
-    virtual QString executablePath(WindowId window) = 0;
-    virtual QString windowTitle(WindowId window) = 0;
+    virtual std::u16string executablePath(WindowId window) = 0;
+    virtual std::u16string windowTitle(WindowId window) = 0;
     // True while Shift, Ctrl, Alt or either Windows/Super key is down.
     virtual bool modifierHeld() = 0;
     // Asks for `window` to come to the foreground.
     virtual void activate(WindowId window) = 0;
     // Puts `text` on the clipboard; false when the clipboard cannot be written.
-    virtual bool writeClipboard(const QString &text) = 0;
-    virtual std::optional<QString> clipboardText() = 0;
+    virtual bool writeClipboard(const std::u16string &text) = 0;
+    virtual std::optional<std::u16string> clipboardText() = 0;
     // Changes whenever another program takes the clipboard.
-    virtual quint64 clipboardStamp() = 0;
+    virtual std::uint64_t clipboardStamp() = 0;
 };
 
 // What the capture worker asks of the desktop. Made and used only on the worker thread, which
@@ -58,7 +60,7 @@ public:
     virtual WindowId foregroundWindow() = 0;
     virtual bool windowExists(WindowId window) = 0;
     virtual bool modifierHeld() = 0;
-    virtual quint64 clipboardStamp() = 0;
+    virtual std::uint64_t clipboardStamp() = 0;
     // The focused element of the foreground application, or nothing when none is found.
     virtual std::optional<FocusedField> focusedField() = 0;
     // Presses and releases Ctrl with `key` ('A' or 'V'); true when every event was sent.

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QVariant>
-
 #include <functional>
 #include <optional>
 
@@ -18,11 +16,6 @@ struct HotkeyChord
     int virtualKey = 32;
     bool operator==(const HotkeyChord &) const = default;
 };
-
-// Reads a `hotkey` value the way the host registers it: Alt and Shift count as held unless the
-// map says the boolean false, Ctrl and the Windows key only when it says true; a key that is not
-// a 32-bit integer is Space. Anything but a map is Alt+Shift+Space.
-HotkeyChord chordFromSpec(const QVariant &spec);
 
 // The system-wide key grab of one platform. Lives on the UI thread.
 class GlobalShortcut
@@ -47,8 +40,8 @@ public:
     }
     ~ShortcutRegistration() { clear(); }
 
-    // The reply's `hotkey_registered`: whether `spec`'s combination is active now.
-    bool apply(const QVariant &spec);
+    // The reply's `hotkey_registered`: whether `wanted` is active now.
+    bool apply(const HotkeyChord &wanted);
     void clear();
     const std::optional<HotkeyChord> &registered() const { return m_registered; }
 

@@ -1,35 +1,65 @@
 #include "instance_key.h"
 
-#include <QDir>
+#include <cwctype>
+#include <filesystem>
+#include <system_error>
 
 namespace velkarion::host {
 
-QString normalizedHome(const QString &home)
+namespace {
+
+bool isAbsolute(const std::u16string &path)
 {
     // A drive path ("C:\…") is absolute wherever the key is computed.
-    const bool drive = home.size() >= 2 && home.at(0).isLetter() && home.at(1) == QLatin1Char(':');
-    QString path = drive || QDir::isAbsolutePath(home) ? home : QDir::current().absoluteFilePath(home);
-    while (path.size() > 3 && (path.endsWith(QLatin1Char('/')) || path.endsWith(QLatin1Char('\\'))))
-        path.chop(1);
+    const bool drive = path.size() >= 2 && path[1] == u':'
+        && ((path[0] >= u'a' && path[0] <= u'z') || (path[0] >= u'A' && path[0] <= u'Z'));
+#ifdef _WIN32
+    const bool rooted = !path.empty() && (path[0] == u'/' || path[0] == u'\\');
+#else
+    const bool rooted = !path.empty() && path[0] == u'/';
+#endif
+    return drive || rooted;
+}
+
+std::u16string currentFolder()
+{
+    std::error_code error;
+    std::u16string folder = std::filesystem::current_path(error).generic_u16string();
+    return error ? std::u16string(u"/") : folder;
+}
+
+} // namespace
+
+std::u16string normalizedHome(const std::u16string &home)
+{
+    std::u16string path = home;
+    if (!isAbsolute(path)) {
+        std::u16string base = currentFolder();
+        if (base.empty() || base.back() != u'/')
+            base += u'/';
+        path = base + path;
+    }
+    while (path.size() > 3 && (path.back() == u'/' || path.back() == u'\\'))
+        path.pop_back();
     return path;
 }
 
-quint64 instanceHash(const QString &normalized, HomeCase homeCase)
+std::uint64_t instanceHash(const std::u16string &normalized, HomeCase homeCase)
 {
-    quint64 hash = 14695981039346656037ULL;
-    for (const QChar c : normalized) {
-        char16_t unit = c == QLatin1Char('/') ? u'\\' : c.unicode();
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char16_t c : normalized) {
+        char16_t unit = c == u'/' ? u'\\' : c;
         if (homeCase == HomeCase::Fold)
-            unit = QChar(unit).toLower().unicode();
+            unit = static_cast<char16_t>(std::towlower(static_cast<std::wint_t>(unit)));
         hash = (hash ^ unit) * 1099511628211ULL;
     }
     return hash;
 }
 
-QString instanceKey(const QString &home, HomeCase homeCase)
+std::u16string instanceKey(const std::u16string &home, HomeCase homeCase)
 {
-    return QStringLiteral("velkarion.velkarion.")
-        + QString::number(instanceHash(normalizedHome(home), homeCase));
+    const std::string digits = std::to_string(instanceHash(normalizedHome(home), homeCase));
+    return u"velkarion.velkarion." + std::u16string(digits.begin(), digits.end());
 }
 
 } // namespace velkarion::host

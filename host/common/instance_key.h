@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
 namespace velkarion::host {
 
@@ -10,11 +11,12 @@ enum class HomeCase { Fold, Keep };
 
 // The home folder as the key sees it: made absolute, and with trailing separators removed as
 // long as more than three characters remain (so "/" and "C:\" stay as they are).
-QString normalizedHome(const QString &home);
-// 64-bit FNV-1a over the UTF-16 units of a normalized home, '/' counted as '\'.
-quint64 instanceHash(const QString &normalized, HomeCase homeCase);
+std::u16string normalizedHome(const std::u16string &home);
+// 64-bit FNV-1a over the UTF-16 units of a normalized home, '/' counted as '\'; folding uses the
+// C library's wide lower-case mapping unit by unit.
+std::uint64_t instanceHash(const std::u16string &normalized, HomeCase homeCase);
 // "velkarion.velkarion." followed by the hash in decimal: the name that one running instance
 // per data folder holds.
-QString instanceKey(const QString &home, HomeCase homeCase);
+std::u16string instanceKey(const std::u16string &home, HomeCase homeCase);
 
 } // namespace velkarion::host

@@ -5,51 +5,45 @@
 
 namespace velkarion::host {
 
-std::optional<QRect> grownWindow(const QVariant &argument, const GrowContext &context)
+std::optional<PixelRect> grownWindow(std::optional<double> amount, const GrowContext &context)
 {
-    if (argument.typeId() != QMetaType::Double)
+    if (!amount || !std::isfinite(*amount) || *amount <= 0 || context.maximizedOrMinimized)
         return std::nullopt;
-    const double amount = argument.toDouble();
-    if (!std::isfinite(amount) || amount <= 0 || context.maximizedOrMinimized)
-        return std::nullopt;
-    const QRect &window = context.window;
-    const QRect &area = context.workArea;
-    const int room = area.height() - window.height();
+    const PixelRect &window = context.window;
+    const PixelRect &area = context.workArea;
+    const int room = area.height - window.height;
     if (room <= 0)
         return std::nullopt;
-    const int grow = static_cast<int>(std::ceil(std::min<double>(room, amount * context.scale)));
-    const int height = std::min(area.height(), window.height() + grow);
-    const int areaBottom = area.top() + area.height();
-    const int top = std::max(area.top(), std::min(window.top(), areaBottom - height));
-    return QRect(window.left(), top, window.width(), height);
+    const int grow = static_cast<int>(std::ceil(std::min<double>(room, *amount * context.scale)));
+    const int height = std::min(area.height, window.height + grow);
+    const int areaBottom = area.y + area.height;
+    const int top = std::max(area.y, std::min(window.y, areaBottom - height));
+    return PixelRect { window.x, top, window.width, height };
 }
 
-bool acceptableUrl(const QString &url)
+bool acceptableUrl(const std::u16string &url)
 {
-    static const QString prefixes[] = { QStringLiteral("https://"), QStringLiteral("mailto:") };
-    const bool known = std::any_of(std::begin(prefixes), std::end(prefixes), [&](const QString &p) {
-        return url.size() > p.size() && url.startsWith(p, Qt::CaseInsensitive);
+    static const std::u16string prefixes[] = { u"https://", u"mailto:" };
+    const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    const bool known = std::any_of(std::begin(prefixes), std::end(prefixes), [&](const std::u16string &p) {
+        return url.size() > p.size()
+            && std::equal(p.begin(), p.end(), url.begin(), [&](char16_t a, char16_t b) { return a == lower(b); });
     });
     if (!known)
         return false;
-    return std::none_of(url.cbegin(), url.cend(), [](QChar c) {
-        return c.unicode() <= 0x20 || c == QLatin1Char('"') || c.unicode() == 0x7f;
+    return std::none_of(url.cbegin(), url.cend(), [](char16_t c) {
+        return c <= 0x20 || c == u'"' || c == 0x7f;
     });
 }
 
-QString openUrlFailure(const QString &system, int code)
+std::string openUrlFailure(const std::string &system, int code)
 {
-    return QStringLiteral("Could not open the link (%1 error %2)").arg(system).arg(code);
+    return "Could not open the link (" + system + " error " + std::to_string(code) + ")";
 }
 
-QString openPathFailure(const QString &system, int code)
+std::string openPathFailure(const std::string &system, int code)
 {
-    return QStringLiteral("Could not open the file or folder (%1 error %2)").arg(system).arg(code);
-}
-
-bool pinArgument(const QVariant &argument)
-{
-    return argument.typeId() == QMetaType::Bool && argument.toBool();
+    return "Could not open the file or folder (" + system + " error " + std::to_string(code) + ")";
 }
 
 } // namespace velkarion::host

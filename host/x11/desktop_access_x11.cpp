@@ -33,17 +33,17 @@ bool DesktopAccessX11::windowExists(WindowId window)
     return m_display->windowExists(window);
 }
 
-QString DesktopAccessX11::executablePath(WindowId window)
+std::u16string DesktopAccessX11::executablePath(WindowId window)
 {
     const qint64 pid = m_display->windowPid(window);
     if (pid <= 0)
         return {};
-    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).toStdU16String();
 }
 
-QString DesktopAccessX11::windowTitle(WindowId window)
+std::u16string DesktopAccessX11::windowTitle(WindowId window)
 {
-    return m_display->windowTitle(window);
+    return m_display->windowTitle(window).toStdU16String();
 }
 
 bool DesktopAccessX11::modifierHeld()
@@ -56,9 +56,9 @@ void DesktopAccessX11::activate(WindowId window)
     m_display->activate(window);
 }
 
-bool DesktopAccessX11::writeClipboard(const QString &text)
+bool DesktopAccessX11::writeClipboard(const std::u16string &text)
 {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    QGuiApplication::clipboard()->setText(QString::fromStdU16String(text), QClipboard::Clipboard);
     // The toolkit believes it owns the clipboard even when the server refused it (another
     // client took it later than the toolkit's last event time); only the server knows. A window
     // whose id lies in the toolkit connection's id range is ours.
@@ -70,15 +70,15 @@ bool DesktopAccessX11::writeClipboard(const QString &text)
     return owner != 0 && (owner & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-std::optional<QString> DesktopAccessX11::clipboardText()
+std::optional<std::u16string> DesktopAccessX11::clipboardText()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText())
         return std::nullopt;
-    return data->text();
+    return data->text().toStdU16String();
 }
 
-quint64 DesktopAccessX11::clipboardStamp()
+std::uint64_t DesktopAccessX11::clipboardStamp()
 {
     return m_display->clipboardOwner();
 }

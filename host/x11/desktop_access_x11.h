@@ -18,13 +18,13 @@ public:
     bool isUsable() const;
     WindowId foregroundWindow() override;
     bool windowExists(WindowId window) override;
-    QString executablePath(WindowId window) override;
-    QString windowTitle(WindowId window) override;
+    std::u16string executablePath(WindowId window) override;
+    std::u16string windowTitle(WindowId window) override;
     bool modifierHeld() override;
     void activate(WindowId window) override;
-    bool writeClipboard(const QString &text) override;
-    std::optional<QString> clipboardText() override;
-    quint64 clipboardStamp() override;
+    bool writeClipboard(const std::u16string &text) override;
+    std::optional<std::u16string> clipboardText() override;
+    std::uint64_t clipboardStamp() override;
 
 private:
     std::unique_ptr<XDisplay> m_display;

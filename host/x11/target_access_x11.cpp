@@ -14,11 +14,11 @@ namespace {
 // of elements is searched only in its showing part, and not forever.
 constexpr int kMaxVisited = 4000;
 
-QString takeText(gchar *text)
+std::u16string takeText(gchar *text)
 {
     const QString result = QString::fromUtf8(text ? text : "");
     g_free(text);
-    return result;
+    return result.toStdU16String();
 }
 
 struct Unref
@@ -86,7 +86,7 @@ public:
     WindowId foregroundWindow() override { return m_display.activeWindow(); }
     bool windowExists(WindowId window) override { return m_display.windowExists(window); }
     bool modifierHeld() override { return m_display.modifierHeld(); }
-    quint64 clipboardStamp() override { return m_display.clipboardOwner(); }
+    std::uint64_t clipboardStamp() override { return m_display.clipboardOwner(); }
     bool sendChord(char key) override { return m_display.sendChord(key); }
 
     std::optional<FocusedField> focusedField() override
@@ -118,8 +118,9 @@ private:
     {
         FocusedField field;
         AtspiObject *base = ATSPI_OBJECT(object);
-        field.identity = QString::fromUtf8(base->app ? base->app->bus_name : "") + QLatin1Char(' ')
-            + QString::fromUtf8(base->path ? base->path : "");
+        field.identity = (QString::fromUtf8(base->app ? base->app->bus_name : "") + QLatin1Char(' ')
+                          + QString::fromUtf8(base->path ? base->path : ""))
+                             .toStdU16String();
         GError *error = nullptr;
         const AtspiRole role = atspi_accessible_get_role(object, &error);
         if (error)

@@ -1,14 +1,17 @@
+// Builds for Linux (the toolkit's event loop) and for Windows (the message loop under Wine).
 #include "common/capture_paste.h"
+#include "poll_loop.h"
 
-#include "test_support.h"
-
-#include <QEventLoop>
-#include <QSignalSpy>
+#include <gtest/gtest.h>
 
 #include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
 
 using namespace velkarion::host;
 using namespace std::chrono_literals;
+using velkarion::test::PollLoop;
 
 namespace {
 
@@ -22,15 +25,15 @@ struct World
 {
     std::mutex mutex;
     WindowId foreground = kEditor;
-    QSet<WindowId> windows { kHost, kEditor, kOther };
+    std::set<WindowId> windows { kHost, kEditor, kOther };
     bool automation = true;
     std::optional<FocusedField> field;
     bool modifier = false;
-    quint64 stamp = 1;
-    QString clipboard = QStringLiteral("on the clipboard");
+    std::uint64_t stamp = 1;
+    std::u16string clipboard = u"on the clipboard";
     bool clipboardWritable = true;
     bool hang = false; // the accessibility layer never answers
-    QStringList chords;
+    std::vector<char> chords;
     int shown = 0;
     int hidden = 0;
 
@@ -50,21 +53,21 @@ public:
     {
     }
     WindowId foregroundWindow() override { return world.with([&] { return world.foreground; }); }
-    bool windowExists(WindowId id) override { return world.with([&] { return world.windows.contains(id); }); }
-    QString executablePath(WindowId id) override
+    bool windowExists(WindowId id) override { return world.with([&] { return world.windows.count(id) > 0; }); }
+    std::u16string executablePath(WindowId id) override
     {
-        return id == kEditor ? QStringLiteral("/usr/bin/Editor") : QStringLiteral("/opt/other");
+        return id == kEditor ? u"C:\\Program Files\\Editor\\Editor.exe" : u"/opt/other";
     }
-    QString windowTitle(WindowId) override { return QStringLiteral("Draft - Editor"); }
+    std::u16string windowTitle(WindowId) override { return u"Draft - Editor"; }
     bool modifierHeld() override { return world.with([&] { return world.modifier; }); }
     void activate(WindowId id) override
     {
         world.with([&] {
-            if (world.windows.contains(id))
+            if (world.windows.count(id))
                 world.foreground = id;
         });
     }
-    bool writeClipboard(const QString &text) override
+    bool writeClipboard(const std::u16string &text) override
     {
         return world.with([&] {
             if (!world.clipboardWritable)
@@ -74,8 +77,8 @@ public:
             return true;
         });
     }
-    std::optional<QString> clipboardText() override { return world.with([&] { return world.clipboard; }); }
-    quint64 clipboardStamp() override { return world.with([&] { return world.stamp; }); }
+    std::optional<std::u16string> clipboardText() override { return world.with([&] { return world.clipboard; }); }
+    std::uint64_t clipboardStamp() override { return world.with([&] { return world.stamp; }); }
     World &world;
 };
 
@@ -88,9 +91,9 @@ public:
     }
     bool automationAvailable() override { return world.with([&] { return world.automation; }); }
     WindowId foregroundWindow() override { return world.with([&] { return world.foreground; }); }
-    bool windowExists(WindowId id) override { return world.with([&] { return world.windows.contains(id); }); }
+    bool windowExists(WindowId id) override { return world.with([&] { return world.windows.count(id) > 0; }); }
     bool modifierHeld() override { return world.with([&] { return world.modifier; }); }
-    quint64 clipboardStamp() override { return world.with([&] { return world.stamp; }); }
+    std::uint64_t clipboardStamp() override { return world.with([&] { return world.stamp; }); }
     std::optional<FocusedField> focusedField() override
     {
         for (;;) {
@@ -103,33 +106,47 @@ public:
     }
     bool sendChord(char key) override
     {
-        world.with([&] { world.chords << QString(QLatin1Char(key)); });
+        world.with([&] { world.chords.push_back(key); });
         return true;
     }
     World &world;
 };
 
-FocusedField lineEdit(const QString &value, int start = 0, int end = 0)
+FocusedField lineEdit(const std::u16string &value, int start = 0, int end = 0)
 {
     FocusedField field;
-    field.identity = QStringLiteral(":1.5/org/a11y/atspi/accessible/7");
+    field.identity = u"42.7.1";
     field.password = false;
     field.value = value;
     field.selectionCount = start == end ? 0 : 1;
-    field.selectionText = value.mid(start, end - start);
+    field.selectionText = value.substr(start, end - start);
     field.selectionStart = start;
     field.selectionEnd = end;
     return field;
 }
 
+struct Call
+{
+    std::string method; // "capture" or "error"; empty when none came
+    CaptureCall capture;
+    std::string message;
+};
+
 class CapturePasteTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { make({}); }
+    // Long enough that only the cases meant to run out of time ever do.
+    void SetUp() override { make({ .captureDeadline = 10s, .pasteDeadline = 10s }); }
+    void TearDown() override
+    {
+        world.with([&] { world.hang = false; });
+        machine.reset();
+    }
 
     void make(HostTimings timings)
     {
         timings.poll = 2ms;
+        world.with([&] { world.hang = false; });
         machine.reset();
         ui = std::make_unique<UiSide>(world);
         auto worker = std::make_unique<CaptureWorker>([this] { return std::make_unique<WorkerSide>(world); });
@@ -137,36 +154,39 @@ protected:
             [] { return kHost; },
             [this] { world.with([&] { ++world.hidden; world.foreground = 0; }); },
             [this] { world.with([&] { ++world.shown; world.foreground = kHost; }); },
+            [this, interval = timings.poll](PollTimer timer, bool run) { loop.setTimer(timer, run, interval); },
         };
         machine = std::make_unique<CapturePaste>(*ui, std::move(worker), hooks, timings);
-        machine->setExcludedApps(QVariantList { QStringLiteral("KeePassXC"), QStringLiteral("editor") });
+        loop.setMachine(machine.get());
+        machine->captured = [this](const CaptureCall &c) { calls.push_back({ "capture", c, {} }); };
+        machine->failed = [this](const std::string &m) { calls.push_back({ "error", {}, m }); };
+        machine->setExcludedApps({ u"KeePassXC", u"editor.EXE" });
     }
 
     // The call the application gets for one press of the shortcut.
-    std::pair<QString, QVariantMap> capture()
+    Call capture()
     {
-        QSignalSpy spy(machine.get(), &CapturePaste::toApplication);
+        calls.clear();
         machine->startCapture();
-        if (spy.isEmpty() && !spy.wait(10000))
-            return {};
-        return { spy.at(0).at(0).toString(), spy.at(0).at(1).toMap() };
+        loop.runUntil([&] { return !calls.empty(); }, 10s);
+        return calls.empty() ? Call {} : calls.front();
     }
 
-    HostReply paste(const QString &text, const QVariant &token)
+    // Starts a paste; `during` runs right after the call, before the loop turns.
+    std::optional<PasteReply> paste(const std::u16string &text, std::optional<std::string> token,
+                                    const std::function<void()> &during = {})
     {
-        std::optional<HostReply> got;
-        QEventLoop loop;
-        machine->paste(QVariantMap { { QStringLiteral("text"), text }, { QStringLiteral("token"), token } },
-                       [&](const HostReply &reply) {
-                           got = reply;
-                           loop.quit();
-                       });
-        if (!got)
-            loop.exec();
-        return *got;
+        std::optional<PasteReply> got;
+        machine->paste({ text, std::move(token) }, [&](PasteReply reply) { got = reply; });
+        if (during)
+            during();
+        loop.runUntil([&] { return got.has_value(); }, 10s);
+        return got;
     }
 
     World world;
+    PollLoop loop;
+    std::vector<Call> calls;
     std::unique_ptr<UiSide> ui;
     std::unique_ptr<CapturePaste> machine;
 };
@@ -175,24 +195,31 @@ protected:
 
 TEST_F(CapturePasteTest, CaptureTakesTheSelectionElseTheFieldElseTheClipboard)
 {
-    machine->setExcludedApps(QVariantList {});
+    machine->setExcludedApps({});
     struct Case
     {
         std::optional<FocusedField> field;
         bool automation;
-        const char *text;
+        std::u16string text;
         const char *source;
         bool token;
         bool truncated;
     };
-    FocusedField longField = lineEdit(QString(3001, QLatin1Char('x')));
+    const std::u16string pair = u"😀";
+    const std::u16string longText(3001, u'x');
+    const std::u16string cutPair = std::u16string(2999, u'x') + pair + u'y';
     const Case cases[] = {
-        { lineEdit(QStringLiteral("hello big world"), 6, 9), true, "big", "selection", true, false },
-        { lineEdit(QStringLiteral("hello big world")), true, "hello big world", "field", true, false },
-        { longField, true, nullptr, "field", false, true },
-        { lineEdit(QString()), true, "on the clipboard", "clipboard", false, false },
-        { std::nullopt, true, "on the clipboard", "clipboard", false, false },
-        { lineEdit(QStringLiteral("unread")), false, "on the clipboard", "clipboard", false, false },
+        { lineEdit(u"hello big world", 6, 9), true, u"big", "selection", true, false },
+        { lineEdit(u"hello big world"), true, u"hello big world", "field", true, false },
+        // Too long to replace safely: cut, flagged, and never pasted back.
+        { lineEdit(longText), true, longText.substr(0, 3000), "field", false, true },
+        // Unit 3000 would be the first half of a pair: it goes too.
+        { lineEdit(cutPair), true, cutPair.substr(0, 2999), "field", false, true },
+        // A long selection is taken whole.
+        { lineEdit(u"ab" + longText, 2, 3003), true, longText, "selection", true, false },
+        { lineEdit(u""), true, u"on the clipboard", "clipboard", false, false },
+        { std::nullopt, true, u"on the clipboard", "clipboard", false, false },
+        { lineEdit(u"unread"), false, u"on the clipboard", "clipboard", false, false },
     };
     int row = 0;
     for (const Case &c : cases) {
@@ -200,149 +227,161 @@ TEST_F(CapturePasteTest, CaptureTakesTheSelectionElseTheFieldElseTheClipboard)
             world.field = c.field;
             world.automation = c.automation;
         });
-        const auto [method, payload] = capture();
-        ASSERT_EQ(method, QStringLiteral("capture")) << "row " << row;
-        if (c.text)
-            EXPECT_EQ(payload.value(QStringLiteral("text")).toString(), QString::fromUtf8(c.text));
-        else
-            EXPECT_EQ(payload.value(QStringLiteral("text")).toString().size(), 3000);
-        EXPECT_EQ(payload.value(QStringLiteral("source")).toString(), QLatin1String(c.source)) << "row " << row;
-        EXPECT_EQ(!payload.value(QStringLiteral("token")).toString().isEmpty(), c.token) << "row " << row;
-        EXPECT_EQ(payload.value(QStringLiteral("truncated")), QVariant(c.truncated));
-        EXPECT_EQ(payload.value(QStringLiteral("app_id")).toString(), QStringLiteral("Editor"));
-        EXPECT_EQ(payload.value(QStringLiteral("title")).toString(), QStringLiteral("Draft - Editor"));
+        const Call call = capture();
+        ASSERT_EQ(call.method, "capture") << "row " << row;
+        EXPECT_TRUE(call.capture.text == c.text) << "row " << row << ": " << call.capture.text.size() << " units";
+        EXPECT_EQ(call.capture.source, c.source) << "row " << row;
+        EXPECT_EQ(!call.capture.token.empty(), c.token) << "row " << row;
+        EXPECT_EQ(call.capture.truncated, c.truncated) << "row " << row;
+        EXPECT_TRUE(call.capture.appId == u"Editor.exe") << "row " << row;
+        EXPECT_TRUE(call.capture.title == u"Draft - Editor") << "row " << row;
         ++row;
     }
 }
 
 TEST_F(CapturePasteTest, ExcludedProgramsInAnyCaseAreLeftAlone)
 {
-    world.field = lineEdit(QStringLiteral("secret"));
-    QSignalSpy spy(machine.get(), &CapturePaste::toApplication);
-    machine->startCapture(); // "Editor" is excluded as "editor"
+    world.field = lineEdit(u"secret");
+    machine->startCapture(); // "Editor.exe" is excluded as "editor.EXE"
     EXPECT_FALSE(machine->capturePending());
-    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(world.shown, 0);
 }
 
 TEST_F(CapturePasteTest, PasswordsFocusLossAndASilentWorkerEndInTheError)
 {
-    machine->setExcludedApps(QVariantList {});
-    FocusedField password = lineEdit(QStringLiteral("hunter2"));
+    machine->setExcludedApps({});
+    FocusedField password = lineEdit(u"hunter2");
     password.password = true;
-    FocusedField unknown = lineEdit(QStringLiteral("x"));
+    FocusedField unknown = lineEdit(u"x");
     unknown.password.reset();
     for (const FocusedField &field : { password, unknown }) {
         world.field = field;
-        const auto [method, payload] = capture();
-        EXPECT_EQ(method, QStringLiteral("error"));
-        EXPECT_EQ(payload, (QVariantMap { { QStringLiteral("message"), QString::fromLatin1(kCaptureFailed) } }));
+        const Call call = capture();
+        EXPECT_EQ(call.method, "error");
+        EXPECT_EQ(call.message, kCaptureFailed);
+        EXPECT_TRUE(call.capture.text.empty());
     }
 
     // The host's own window in front: the previous source is asked and is not in front.
-    world.field = lineEdit(QStringLiteral("x"));
+    world.field = lineEdit(u"x");
     world.foreground = kHost;
-    EXPECT_EQ(capture().first, QStringLiteral("error"));
+    EXPECT_EQ(capture().method, "error");
 
     make({ .captureDeadline = 100ms });
-    machine->setExcludedApps(QVariantList {});
+    machine->setExcludedApps({});
     world.foreground = kEditor;
-    world.hang = true;
-    EXPECT_EQ(capture().first, QStringLiteral("error"));
+    world.with([&] { world.hang = true; });
+    EXPECT_EQ(capture().method, "error");
     world.with([&] { world.hang = false; });
 }
 
 TEST_F(CapturePasteTest, NoWindowInFrontBringsTheHostForward)
 {
     world.foreground = kHost; // and no earlier capture
-    QSignalSpy spy(machine.get(), &CapturePaste::toApplication);
     machine->startCapture();
-    EXPECT_TRUE(spy.isEmpty());
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(world.shown, 1);
 }
 
 TEST_F(CapturePasteTest, AVerifiedFieldGetsThePasteOnceAndOnlyWithTheRightToken)
 {
-    machine->setExcludedApps(QVariantList {});
-    world.field = lineEdit(QStringLiteral("hello big world"), 6, 9);
-    const QString token = capture().second.value(QStringLiteral("token")).toString();
-    ASSERT_FALSE(token.isEmpty());
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"hello big world", 6, 9);
+    const std::string token = capture().capture.token;
+    ASSERT_FALSE(token.empty());
 
     world.foreground = kHost; // the user is in Velkarion when pressing Replace
-    EXPECT_EQ(paste(QStringLiteral("large"), QStringLiteral("wrong")).value, QVariant(QStringLiteral("copied-only")));
-    EXPECT_EQ(world.clipboard, QStringLiteral("large"));
-    EXPECT_TRUE(world.chords.isEmpty());
+    EXPECT_EQ(paste(u"large", "wrong"), PasteReply::CopiedOnly);
+    EXPECT_EQ(paste(u"large", std::nullopt), PasteReply::CopiedOnly);
+    EXPECT_TRUE(world.clipboard == u"large");
+    EXPECT_TRUE(world.chords.empty());
 
-    EXPECT_EQ(paste(QStringLiteral("large"), token).value, QVariant(QStringLiteral("pasted")));
-    EXPECT_EQ(world.chords, QStringList { QStringLiteral("V") });
+    EXPECT_EQ(paste(u"large", token), PasteReply::Pasted);
+    EXPECT_EQ(world.chords, std::vector<char> { 'V' });
     EXPECT_EQ(world.hidden, 1);
     EXPECT_EQ(world.shown, 0);
 
+    // The same token a second time.
     world.chords.clear();
-    EXPECT_EQ(paste(QStringLiteral("again"), token).value, QVariant(QStringLiteral("copied-only")));
-    EXPECT_TRUE(world.chords.isEmpty());
+    EXPECT_EQ(paste(u"again", token), PasteReply::CopiedOnly);
+    EXPECT_TRUE(world.chords.empty());
+    EXPECT_TRUE(world.clipboard == u"again");
 
     // A whole field is selected first.
-    world.field = lineEdit(QStringLiteral("hello"));
-    const QString fieldToken = capture().second.value(QStringLiteral("token")).toString();
-    EXPECT_EQ(paste(QStringLiteral("Hello."), fieldToken).value, QVariant(QStringLiteral("pasted")));
-    EXPECT_EQ(world.chords, (QStringList { QStringLiteral("A"), QStringLiteral("V") }));
+    world.field = lineEdit(u"hello");
+    const std::string fieldToken = capture().capture.token;
+    EXPECT_EQ(paste(u"Hello.", fieldToken), PasteReply::Pasted);
+    EXPECT_EQ(world.chords, (std::vector<char> { 'A', 'V' }));
+}
+
+TEST_F(CapturePasteTest, AHeldModifierDelaysThePasteUntilReleased)
+{
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"hello big world", 6, 9);
+    const std::string token = capture().capture.token;
+    world.with([&] { world.foreground = kHost; world.modifier = true; }); // Shift still down
+    std::optional<PasteReply> got;
+    machine->paste({ u"large", token }, [&](PasteReply reply) { got = reply; });
+    // The window comes forward, yet nothing is typed while the key is down.
+    ASSERT_TRUE(loop.runUntil([&] { return world.with([&] { return world.foreground == kEditor; }); }, 5s));
+    loop.runUntil([&] { return got.has_value(); }, 50ms);
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(world.with([&] { return world.chords.empty(); }));
+    world.with([&] { world.modifier = false; });
+    ASSERT_TRUE(loop.runUntil([&] { return got.has_value(); }, 10s));
+    EXPECT_EQ(got, PasteReply::Pasted);
 }
 
 TEST_F(CapturePasteTest, AnyDoubtAboutTheTargetEndsAsACopy)
 {
     make({ .pasteDeadline = 150ms });
-    machine->setExcludedApps(QVariantList {});
+    machine->setExcludedApps({});
     struct Case
     {
         const char *what;
         std::function<void(World &)> change;
+        // Changed after the host wrote the clipboard and called the window forward.
+        bool later = false;
+        std::function<void(World &)> before = [](World &) {};
     };
     const Case cases[] = {
-        { "field edited", [](World &w) { w.field->value = QStringLiteral("hello big world!"); } },
+        { "field edited", [](World &w) { w.field->value = u"hello big world!"; } },
         { "selection moved", [](World &w) { w.field->selectionStart = 0; w.field->selectionEnd = 3;
-                                            w.field->selectionText = QStringLiteral("hel"); } },
-        { "other element", [](World &w) { w.field->identity = QStringLiteral("other"); } },
+                                            w.field->selectionText = u"hel"; } },
+        // The layer gave the selected text but not where it lies: nothing to recognise it by.
+        { "selection position unknown", [](World &) {}, false, [](World &w) {
+              w.field->selectionStart = -1; w.field->selectionEnd = -1; } },
+        { "other element", [](World &w) { w.field->identity = u"42.7.2"; } },
+        { "focus moved away", [](World &w) { w.field.reset(); } },
         { "became a password", [](World &w) { w.field->password = true; } },
         { "modifier held", [](World &w) { w.modifier = true; } },
-        { "clipboard taken", [](World &w) { w.stamp += 100; } },
-        { "window gone", [](World &w) { w.windows.remove(kEditor); } },
-        { "window stays behind", [](World &w) { w.windows.remove(kEditor); w.windows.insert(kEditor);
-                                                 w.foreground = kOther; } },
+        { "clipboard taken", [](World &w) { w.stamp += 100; }, true },
+        { "window gone", [](World &w) { w.windows.erase(kEditor); } },
+        { "window stays behind", [](World &w) { w.foreground = kOther; }, true },
     };
     for (const Case &c : cases) {
         world.with([&] {
             world.windows = { kHost, kEditor, kOther };
             world.foreground = kEditor;
             world.modifier = false;
-            world.field = lineEdit(QStringLiteral("hello big world"), 6, 9);
+            world.field = lineEdit(u"hello big world", 6, 9);
+            c.before(world);
         });
-        const QString token = capture().second.value(QStringLiteral("token")).toString();
-        ASSERT_FALSE(token.isEmpty()) << c.what;
-        world.with([&] { world.foreground = kHost; });
-        world.shown = 0;
-        const bool clipboardTaken = QLatin1String(c.what) == QLatin1String("clipboard taken");
-        const bool behind = QLatin1String(c.what) == QLatin1String("window stays behind");
-        if (!clipboardTaken && !behind)
+        const std::string token = capture().capture.token;
+        ASSERT_FALSE(token.empty()) << c.what;
+        world.with([&] { world.foreground = kHost; world.shown = 0; });
+        if (!c.later)
             world.with([&] { c.change(world); });
-        if (clipboardTaken || behind) {
-            // Changed after the host wrote the clipboard and called the window forward.
-            std::optional<HostReply> got;
-            QEventLoop loop;
-            machine->paste(QVariantMap { { QStringLiteral("text"), QStringLiteral("large") },
-                                         { QStringLiteral("token"), token } },
-                           [&](const HostReply &r) { got = r; loop.quit(); });
-            world.with([&] { c.change(world); });
-            if (!got)
-                loop.exec();
-            EXPECT_EQ(got->value, QVariant(QStringLiteral("copied-only"))) << c.what;
-        } else {
-            EXPECT_EQ(paste(QStringLiteral("large"), token).value, QVariant(QStringLiteral("copied-only"))) << c.what;
-        }
-        EXPECT_TRUE(world.chords.isEmpty()) << c.what;
-        EXPECT_EQ(world.clipboard, QStringLiteral("large")) << c.what;
+        const auto got = paste(u"large", token, [&] {
+            if (c.later)
+                world.with([&] { c.change(world); });
+        });
+        EXPECT_EQ(got, PasteReply::CopiedOnly) << c.what;
+        EXPECT_TRUE(world.chords.empty()) << c.what;
+        EXPECT_TRUE(world.clipboard == u"large") << c.what;
         // A window that is gone is not waited for: the host window never left.
-        const bool gone = QLatin1String(c.what) == QLatin1String("window gone");
+        const bool gone = std::string(c.what) == "window gone";
         EXPECT_EQ(world.shown, gone ? 0 : 1) << c.what;
     }
 }
@@ -350,21 +389,33 @@ TEST_F(CapturePasteTest, AnyDoubtAboutTheTargetEndsAsACopy)
 TEST_F(CapturePasteTest, BusyWhileCapturingAndAClipboardThatCannotBeWritten)
 {
     make({ .captureDeadline = 5s });
-    machine->setExcludedApps(QVariantList {});
-    world.field = lineEdit(QStringLiteral("x"));
-    world.hang = true;
-    QSignalSpy spy(machine.get(), &CapturePaste::toApplication);
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"x");
+    world.with([&] { world.hang = true; });
     machine->startCapture();
     ASSERT_TRUE(machine->capturePending());
-    const HostReply busy = paste(QStringLiteral("t"), QStringLiteral("1"));
-    EXPECT_EQ(busy.kind, HostReply::Kind::Error);
-    EXPECT_EQ(busy.code, QStringLiteral("busy"));
-    EXPECT_EQ(busy.message, QStringLiteral("A capture or paste is already pending"));
+    EXPECT_EQ(paste(u"t", "1"), PasteReply::Busy);
+    EXPECT_TRUE(world.clipboard == u"on the clipboard"); // a refused paste writes nothing
     world.with([&] { world.hang = false; });
-    ASSERT_TRUE(spy.wait(10000));
+    ASSERT_TRUE(loop.runUntil([&] { return !calls.empty(); }, 10s));
+    ASSERT_EQ(calls.front().method, "capture");
+
+    // A paste waiting for its window is busy for another paste and blocks a capture.
+    make({ .pasteDeadline = 5s });
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"hello");
+    const std::string token = capture().capture.token;
+    world.with([&] { world.foreground = kHost; world.modifier = true; });
+    std::optional<PasteReply> first;
+    machine->paste({ u"one", token }, [&](PasteReply reply) { first = reply; });
+    EXPECT_EQ(paste(u"two", token), PasteReply::Busy);
+    calls.clear();
+    machine->startCapture();
+    EXPECT_FALSE(machine->capturePending());
+    world.with([&] { world.modifier = false; });
+    ASSERT_TRUE(loop.runUntil([&] { return first.has_value(); }, 10s));
+    EXPECT_EQ(first, PasteReply::Pasted);
 
     world.clipboardWritable = false;
-    const HostReply clip = paste(QStringLiteral("t"), QStringLiteral("1"));
-    EXPECT_EQ(clip.code, QStringLiteral("clipboard"));
-    EXPECT_EQ(clip.message, QStringLiteral("Clipboard is busy; try again"));
+    EXPECT_EQ(paste(u"t", "1"), PasteReply::ClipboardBusy);
 }

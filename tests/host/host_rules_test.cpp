@@ -1,3 +1,4 @@
+#include "channel_arguments.h"
 #include "common/capture_worker.h"
 #include "common/hotkey_chord.h"
 #include "common/instance_key.h"
@@ -30,8 +31,8 @@ TEST(InstanceKey, SameFolderSameKeyOtherFolderOtherKey)
         { "/", "/", HomeCase::Keep, true },
     };
     for (const Case &c : cases) {
-        const QString a = instanceKey(QString::fromUtf8(c.a), c.homeCase);
-        const QString b = instanceKey(QString::fromUtf8(c.b), c.homeCase);
+        const QString a = QString::fromStdU16String(instanceKey(QString::fromUtf8(c.a).toStdU16String(), c.homeCase));
+        const QString b = QString::fromStdU16String(instanceKey(QString::fromUtf8(c.b).toStdU16String(), c.homeCase));
         EXPECT_EQ(a == b, c.same) << c.a << " vs " << c.b;
         EXPECT_TRUE(a.startsWith(QStringLiteral("velkarion.velkarion."))) << a.toStdString();
     }
@@ -39,13 +40,14 @@ TEST(InstanceKey, SameFolderSameKeyOtherFolderOtherKey)
 
 TEST(InstanceKey, RootsKeepTheirSeparatorAndRelativeHomesBecomeAbsolute)
 {
-    EXPECT_EQ(normalizedHome(QStringLiteral("/")), QStringLiteral("/"));
-    EXPECT_EQ(normalizedHome(QStringLiteral("C:\\")), QStringLiteral("C:\\"));
-    EXPECT_EQ(normalizedHome(QStringLiteral("/srv//")), QStringLiteral("/srv"));
-    EXPECT_EQ(normalizedHome(QStringLiteral("rel/dir/")), QDir::current().absoluteFilePath(QStringLiteral("rel/dir")));
+    EXPECT_EQ(normalizedHome(u"/"), u"/");
+    EXPECT_EQ(normalizedHome(u"C:\\"), u"C:\\");
+    EXPECT_EQ(normalizedHome(u"/srv//"), u"/srv");
+    EXPECT_EQ(QString::fromStdU16String(normalizedHome(u"rel/dir/")),
+              QDir::current().absoluteFilePath(QStringLiteral("rel/dir")));
     // FNV-1a of nothing is its offset basis; of "a" a well-known value.
-    EXPECT_EQ(instanceHash(QString(), HomeCase::Keep), 14695981039346656037ULL);
-    EXPECT_EQ(instanceHash(QStringLiteral("a"), HomeCase::Keep), 0xaf63dc4c8601ec8cULL);
+    EXPECT_EQ(instanceHash(u"", HomeCase::Keep), 14695981039346656037ULL);
+    EXPECT_EQ(instanceHash(u"a", HomeCase::Keep), 0xaf63dc4c8601ec8cULL);
 }
 
 TEST(GrowHeight, OnlyAPositiveFiniteDoubleOnANormalWindowGrowsIt)
@@ -79,8 +81,8 @@ TEST(GrowHeight, OnlyAPositiveFiniteDoubleOnANormalWindowGrowsIt)
     };
     int row = 0;
     for (const Case &c : cases) {
-        const auto grown = grownWindow(c.amount, { c.window, work, c.scale, c.maximized });
-        EXPECT_EQ(grown, c.expected) << "row " << row;
+        const auto grown = grownWindow(growAmount(c.amount), { pixelRect(c.window), pixelRect(work), c.scale, c.maximized });
+        EXPECT_EQ(grown ? std::optional(toQRect(*grown)) : std::nullopt, c.expected) << "row " << row;
         ++row;
     }
 }
@@ -105,11 +107,11 @@ TEST(OpenUrl, OnlyHttpsAndMailtoLinksWithoutSpacesQuotesOrControls)
         { "", false },
     };
     for (const auto &[url, ok] : cases)
-        EXPECT_EQ(acceptableUrl(QString::fromUtf8(url)), ok) << url;
-    EXPECT_EQ(openUrlFailure(QStringLiteral("system"), 22),
-              QStringLiteral("Could not open the link (system error 22)"));
-    EXPECT_EQ(openPathFailure(QStringLiteral("Windows"), 2),
-              QStringLiteral("Could not open the file or folder (Windows error 2)"));
+        EXPECT_EQ(acceptableUrl(QString::fromUtf8(url).toStdU16String()), ok) << url;
+    // Only ASCII letters fold: U+017F folds to 's' under full case folding but is no 's'.
+    EXPECT_FALSE(acceptableUrl(u"http\u017f://example.org"));
+    EXPECT_EQ(openUrlFailure("system", 22), "Could not open the link (system error 22)");
+    EXPECT_EQ(openPathFailure("Windows", 2), "Could not open the file or folder (Windows error 2)");
     EXPECT_TRUE(pinArgument(true));
     EXPECT_FALSE(pinArgument(1));
     EXPECT_FALSE(pinArgument(QVariant()));
@@ -177,13 +179,13 @@ TEST(Hotkey, SameSpecTwiceKeepsTheGrabAndARefusedOneRestoresThePrevious)
     RecordingShortcut keyboard;
     ShortcutRegistration registration(keyboard);
     const QVariantMap altShiftW = spec({ { "virtualKey", 87 } });
-    EXPECT_TRUE(registration.apply(altShiftW));
-    EXPECT_TRUE(registration.apply(altShiftW));
+    EXPECT_TRUE(registration.apply(chordFromSpec(altShiftW)));
+    EXPECT_TRUE(registration.apply(chordFromSpec(altShiftW)));
     EXPECT_EQ(keyboard.log, QStringList { QStringLiteral("grab 87") });
 
     const QVariantMap taken = spec({ { "virtualKey", 116 }, { "control", true } });
     keyboard.taken = chordFromSpec(taken);
-    EXPECT_FALSE(registration.apply(taken));
+    EXPECT_FALSE(registration.apply(chordFromSpec(taken)));
     ASSERT_TRUE(keyboard.held);
     EXPECT_EQ(keyboard.held->virtualKey, 87);
     EXPECT_EQ(registration.registered(), chordFromSpec(altShiftW));
@@ -192,32 +194,33 @@ TEST(Hotkey, SameSpecTwiceKeepsTheGrabAndARefusedOneRestoresThePrevious)
     RecordingShortcut fresh;
     fresh.taken = chordFromSpec(taken);
     ShortcutRegistration first(fresh);
-    EXPECT_FALSE(first.apply(taken));
+    EXPECT_FALSE(first.apply(chordFromSpec(taken)));
     EXPECT_FALSE(fresh.held);
     EXPECT_FALSE(first.registered());
 }
 
 TEST(CapturedText, CutAtTheLimitWithoutHalfASurrogatePair)
 {
-    const QString pair = QString::fromUtf8("😀"); // two units
+    const std::u16string pair = u"😀"; // two units
+    const auto as = [](std::size_t n) { return std::u16string(n, u'a'); };
     struct Case
     {
-        QString text;
-        int length;
+        std::u16string text;
+        std::size_t length;
         bool truncated;
     };
     const Case cases[] = {
-        { QString(3000, QLatin1Char('a')), 3000, false },
-        { QString(3001, QLatin1Char('a')), 3000, true },
+        { as(3000), 3000, false },
+        { as(3001), 3000, true },
         // The 3000th unit would be the first half of a pair.
-        { QString(2999, QLatin1Char('a')) + pair, 2999, true },
-        { QString(2998, QLatin1Char('a')) + pair + QLatin1Char('b'), 3000, true },
-        { QString(2998, QLatin1Char('a')) + pair, 3000, false },
+        { as(2999) + pair, 2999, true },
+        { as(2998) + pair + u'b', 3000, true },
+        { as(2998) + pair, 3000, false },
     };
     for (const Case &c : cases) {
         const CutText cut = cutCapturedText(c.text);
         EXPECT_EQ(cut.text.size(), c.length);
         EXPECT_EQ(cut.truncated, c.truncated);
-        EXPECT_TRUE(c.text.startsWith(cut.text));
+        EXPECT_EQ(c.text.compare(0, cut.text.size(), cut.text), 0);
     }
 }

@@ -45,7 +45,7 @@ int main(int argc, char **argv)
     window.show();
 
     HostTimings timings;
-    DesktopIntegration integration(window, makeDesktopPlatform(), timings);
+    DesktopIntegration integration(window, makeDesktopPlatform(window), timings);
     integration.setApplicationReceiver([](const QString &method, const QVariantMap &argument) {
         say(QStringLiteral("app ") + method + QLatin1Char(' ') + json(argument));
     });

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "common/instance_key.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -13,13 +15,30 @@ constexpr char kShowRequest[] = "show\n";
 
 } // namespace
 
+struct SingleInstance::Private
+{
+    std::unique_ptr<QLocalServer> server;
+};
+
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
     : QObject(parent)
     , m_key(key)
+    , d(std::make_unique<Private>())
 {
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::keyForHome(const QString &home)
+{
+    // Linux paths are case-sensitive: folders that differ in letter case are two homes.
+    return QString::fromStdU16String(instanceKey(home.toStdU16String(), HomeCase::Keep));
+}
+
+void SingleInstance::setMainWindow(QWidget &)
+{
+    // The socket is the meeting point; the window needs no mark.
+}
 
 bool SingleInstance::claim(std::chrono::milliseconds limit)
 {
@@ -40,13 +59,13 @@ bool SingleInstance::claim(std::chrono::milliseconds limit)
 
     // No one answers: a socket left by a crashed instance is removed.
     QLocalServer::removeServer(m_key);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    d->server = std::make_unique<QLocalServer>();
+    d->server->setSocketOptions(QLocalServer::UserAccessOption);
     // Without the socket this instance still runs; it just cannot be found by the next one.
-    if (!m_server->listen(m_key))
+    if (!d->server->listen(m_key))
         return true;
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server->nextPendingConnection()) {
+    connect(d->server.get(), &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *peer = d->server->nextPendingConnection()) {
             connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
             connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
                 if (peer->readAll().contains('\n'))
