@@ -147,10 +147,14 @@ protected:
         QFile fake(qEnvironmentVariable("FAKE_LLAMA_SERVER"));
         ASSERT_TRUE(fake.open(QIODevice::ReadOnly));
         const QString archive = work.filePath(kArchiveFile);
+        // Random bytes beside it keep the archive larger than the hold whatever the fake's size
+        // (a build without debug information makes it small).
         test::makeArchive(archive, test::ArchiveFormat::TarGz,
                           {test::ArchiveItem::folder(QStringLiteral("llama-b10621/")),
                            test::ArchiveItem::file(QStringLiteral("llama-b10621/llama-server"),
-                                                   fake.readAll(), 0755)});
+                                                   fake.readAll(), 0755),
+                           test::ArchiveItem::file(QStringLiteral("llama-b10621/ggml-data.bin"),
+                                                   QByteArray::fromStdString(patternBytes(kHoldAt)), 0644)});
         archiveBytes = readFile(archive);
         modelBytes = QByteArray::fromStdString(patternBytes(kModelSize));
         ASSERT_GT(archiveBytes.size(), qsizetype(kHoldAt)) << "the hold must catch the archive too";
