@@ -6,6 +6,7 @@
 #include "ui/composing_text_edit.h"
 #include "ui/legal_bundle.h"
 #include "ui/legal_pages.h"
+#include "ui/page_widgets.h"
 #include "ui/theme.h"
 
 #include <QBoxLayout>
@@ -43,10 +44,7 @@ FeedbackDialog::FeedbackDialog(feedback::EventOutbox &outbox, QString uiLanguage
 {
     setObjectName(QStringLiteral("feedbackDialog"));
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = page::verticalScrollArea(this);
     auto *content = new QWidget(scroll);
     content->setMaximumWidth(kMaxContentWidth);
     auto *layout = new QVBoxLayout(content);

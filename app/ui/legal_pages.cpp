@@ -472,10 +472,7 @@ AboutDialog::AboutDialog(QString uiLanguage, OpenUrl openUrl, QWidget *parent)
 {
     setWindowTitle(tr("About"));
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = page::verticalScrollArea(this);
     auto *content = new QWidget;
     content->setMaximumWidth(kAboutWidth);
     auto *layout = new QVBoxLayout(content);

@@ -7,11 +7,22 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QWidget>
 
 // Small builders the main window's parts share.
 namespace velkarion::ui::page {
+
+// A frameless area that scrolls its widget vertically only: a dialog's body.
+inline QScrollArea *verticalScrollArea(QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroll;
+}
 
 // A label that wraps and never reads its text as markup.
 inline QLabel *plainLabel(QWidget *parent, const char *objectName)

@@ -6,6 +6,7 @@
 #include "l10n/catalog.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/legal_pages.h"
+#include "ui/page_widgets.h"
 #include "ui/shortcut_recorder.h"
 #include "ui/theme.h"
 
@@ -105,10 +106,7 @@ SettingsDialog::SettingsDialog(pipeline::WorkspaceController &workspace,
     }
 
     auto *outer = new QVBoxLayout(this);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = page::verticalScrollArea(this);
     auto *content = new QWidget(scroll);
     content->setFixedWidth(kWidth);
     scroll->setWidget(content);

@@ -39,10 +39,7 @@ StorageDialog::StorageDialog(core::AppConfig config, StorageDialogHooks hooks,
     setObjectName(QStringLiteral("storageDialog"));
     setWindowTitle(tr("Model storage"));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *scroll = page::verticalScrollArea(this);
     auto *content = new QWidget;
     content->setMaximumWidth(kContentWidth);
     auto *layout = new QVBoxLayout(content);

@@ -1,5 +1,7 @@
 #include "desktop_access_win.h"
 
+#include "window_actions_win.h"
+
 #include <cstring>
 #include <vector>
 
@@ -124,18 +126,12 @@ std::optional<std::u16string> DesktopAccessWin::clipboardText()
     return text;
 }
 
-void bringForward(HWND window)
-{
-    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window);
-}
-
 CapturePaste::WindowHooks windowHooks(HWND mainWindow, std::chrono::milliseconds pollInterval)
 {
     return {
         [mainWindow] { return toWindowId(mainWindow); },
         [mainWindow] { ShowWindow(mainWindow, SW_HIDE); },
-        [mainWindow] { bringForward(mainWindow); },
+        [mainWindow] { showAndActivate(mainWindow); },
         [mainWindow, pollInterval](PollTimer timer, bool run) {
             const UINT_PTR id = static_cast<UINT_PTR>(timer);
             if (run)

@@ -51,9 +51,6 @@ private:
     HWND m_owner;
 };
 
-// Restores the window if minimized, else shows it, and brings it to the foreground.
-void bringForward(HWND window);
-
 // The capture and paste machine's hooks for the host's main window: its polling timers are the
 // window's timers 7102 (paste) and 7104 (capture), whose WM_TIMER messages go to `handleTimer`.
 CapturePaste::WindowHooks windowHooks(HWND mainWindow, std::chrono::milliseconds pollInterval);

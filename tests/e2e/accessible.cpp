@@ -2,6 +2,8 @@
 
 #include <atspi/atspi.h>
 
+#include <QTest>
+
 namespace velkarion::e2e {
 
 namespace {
@@ -45,6 +47,16 @@ void Accessible::initialize()
     atspi_init();
     // Generous limits: the application answers from its UI thread on a busy machine.
     atspi_set_timeout(10000, 30000);
+}
+
+Accessible Accessible::waitForApplicationOf(qint64 pid, int timeoutMs)
+{
+    Accessible found;
+    QTest::qWaitFor([&] {
+        found = applicationOf(pid);
+        return found.isValid();
+    }, timeoutMs);
+    return found;
 }
 
 Accessible Accessible::applicationOf(qint64 pid)

@@ -27,6 +27,8 @@ public:
     static void initialize();
     // The application that process `pid` shows on the desktop, or an invalid object.
     static Accessible applicationOf(qint64 pid);
+    // The same, asked again until it is there or `timeoutMs` has passed.
+    static Accessible waitForApplicationOf(qint64 pid, int timeoutMs);
 
     bool isValid() const { return m_object != nullptr; }
     QString name() const;

@@ -194,11 +194,8 @@ TEST_F(AppWindowTest, TypedTextStreamsIntoTheCardIsCopiedConvertedAndQuitStopsTh
     ASSERT_TRUE(input.error().isEmpty()) << input.error().toStdString();
     ASSERT_NO_FATAL_FAILURE(startApp());
 
-    Accessible window;
-    ASSERT_TRUE(waitFor([&] {
-        window = Accessible::applicationOf(app.processId());
-        return window.isValid();
-    })) << "the app never appeared on the accessibility bus";
+    Accessible window = Accessible::waitForApplicationOf(app.processId(), kWaitMs);
+    ASSERT_TRUE(window.isValid()) << "the app never appeared on the accessibility bus";
 
     // The lane's server is seen loading, then ready. Pages may be rebuilt meanwhile, so every
     // look is a fresh search.
@@ -306,11 +303,8 @@ TEST_F(AppWindowTest, ANewerReleaseOnTheReleaseSiteShowsTheBannerAndDownloadOpen
     extraEnv.insert(QStringLiteral("PATH"), bin + QLatin1Char(':') + qEnvironmentVariable("PATH"));
     ASSERT_NO_FATAL_FAILURE(startApp());
 
-    Accessible window;
-    ASSERT_TRUE(waitFor([&] {
-        window = Accessible::applicationOf(app.processId());
-        return window.isValid();
-    })) << "the app never appeared on the accessibility bus";
+    Accessible window = Accessible::waitForApplicationOf(app.processId(), kWaitMs);
+    ASSERT_TRUE(window.isValid()) << "the app never appeared on the accessibility bus";
     EXPECT_TRUE(waitFor([&] {
         return window.find(labelContaining(QStringLiteral("Version 1.0.11.0 is available."))).isValid();
     })) << "no banner";

@@ -236,11 +236,8 @@ TEST_F(FirstRunTest, DownloadsPausesResumesAndOpensTheMainWindowWithARunningMode
     server->holdAt(kHoldAt);
     ASSERT_NO_FATAL_FAILURE(startApp());
 
-    Accessible window;
-    ASSERT_TRUE(waitFor([&] {
-        window = Accessible::applicationOf(app.processId());
-        return window.isValid();
-    })) << "the app never appeared on the accessibility bus";
+    Accessible window = Accessible::waitForApplicationOf(app.processId(), kWaitMs);
+    ASSERT_TRUE(window.isValid()) << "the app never appeared on the accessibility bus";
 
     // The setup screen says how much is missing: the model and the runtime archive.
     const QString size = QString::number(double(modelBytes.size() + archiveBytes.size()) / 1e6, 'f', 1);

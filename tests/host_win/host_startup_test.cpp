@@ -2,6 +2,7 @@
 // processes, the job that ends children with the host, the environment and the arguments.
 #include "process_tools.h"
 #include "win_check.h"
+#include "window_class.h"
 
 #include "win/instance_lock_win.h"
 #include "win/startup_win.h"
@@ -49,13 +50,9 @@ int instanceRole(const std::vector<std::wstring> &arguments)
         releaseInstanceLock(lock);
         return kExitNormal;
     }
-    WNDCLASSW windowClass {};
-    windowClass.lpfnWndProc = instanceProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kInstanceClass;
-    RegisterClassW(&windowClass);
+    velkarion::test::registerWindowClass(kInstanceClass, instanceProc);
     HWND window = CreateWindowExW(0, kInstanceClass, L"Velkarion", WS_OVERLAPPEDWINDOW, 10, 10, 640, 480, nullptr,
-                                  nullptr, windowClass.hInstance, nullptr);
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         return kExitStartFailed;
     markMainWindow(lock, window);

@@ -1,6 +1,7 @@
 // The polling timers as the Windows host runs them: timers 7102 and 7104 of a window, whose
 // WM_TIMER messages the message loop hands to the machine.
 #include "poll_loop.h"
+#include "window_class.h"
 
 #include "win/desktop_access_win.h"
 
@@ -30,14 +31,7 @@ struct PollLoop::Impl
 PollLoop::PollLoop()
     : m_impl(std::make_unique<Impl>())
 {
-    static const bool registered = [] {
-        WNDCLASSW windowClass {};
-        windowClass.lpfnWndProc = pollProc;
-        windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kClass;
-        return RegisterClassW(&windowClass) != 0;
-    }();
-    (void)registered;
+    test::registerWindowClass(kClass, pollProc);
     m_impl->window = CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                      GetModuleHandleW(nullptr), nullptr);
 }

@@ -2,6 +2,7 @@
 // the program and title of a window, the Ctrl chords typed into a real Edit control, and one
 // whole capture and paste of such a control through UI Automation where the system offers it.
 #include "poll_loop.h"
+#include "window_class.h"
 #include "win/desktop_access_win.h"
 #include "win/uia_target_access.h"
 
@@ -34,14 +35,7 @@ struct EditorWindow
 
     EditorWindow(const wchar_t *title, const wchar_t *text)
     {
-        static const bool registered = [] {
-            WNDCLASSW windowClass {};
-            windowClass.lpfnWndProc = frameProc;
-            windowClass.hInstance = GetModuleHandleW(nullptr);
-            windowClass.lpszClassName = kFrameClass;
-            return RegisterClassW(&windowClass) != 0;
-        }();
-        (void)registered;
+        velkarion::test::registerWindowClass(kFrameClass, frameProc);
         frame = CreateWindowExW(0, kFrameClass, title, WS_OVERLAPPEDWINDOW, 100, 100, 500, 200, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
         edit = CreateWindowExW(0, L"EDIT", text, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 400,

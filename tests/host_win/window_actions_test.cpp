@@ -1,6 +1,7 @@
 // The host window's actions on real windows of the Wine desktop, the link and path openers,
 // the title-bar theme choice and the program's resources.
 #include "win_check.h"
+#include "window_class.h"
 
 #include "win/shell_open_win.h"
 #include "win/text_win.h"
@@ -34,14 +35,7 @@ struct TestWindow
     HWND handle = nullptr;
     TestWindow(int x, int y, int width, int height)
     {
-        static const bool registered = [] {
-            WNDCLASSW windowClass {};
-            windowClass.lpfnWndProc = hostLikeProc;
-            windowClass.hInstance = GetModuleHandleW(nullptr);
-            windowClass.lpszClassName = kWindowClass;
-            return RegisterClassW(&windowClass) != 0;
-        }();
-        (void)registered;
+        velkarion::test::registerWindowClass(kWindowClass, hostLikeProc);
         handle = CreateWindowExW(0, kWindowClass, L"Velkarion", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr,
                                  nullptr, GetModuleHandleW(nullptr), nullptr);
         ShowWindow(handle, SW_SHOWNOACTIVATE);
