@@ -207,9 +207,8 @@ int main(int argc, char *argv[])
         hooks.openStorage = storageDialog;
         hooks.openFeedback = [&](QWidget *parent) {
             // The language the user sees now (Settings may have changed it), not the system's.
-            const QString shown = l10n::installedUiLanguage();
             auto *dialog = new ui::FeedbackDialog(
-                *outbox, shown.isEmpty() ? QStringLiteral("en") : shown,
+                *outbox, l10n::shownUiLanguage(),
                 [&bridge](const QUrl &url) { bridge.openUrl(url.toString()); }, parent);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->open();

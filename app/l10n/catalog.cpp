@@ -95,4 +95,10 @@ QString installUiLanguage(const QString &code)
 
 QString installedUiLanguage() { return installed().code; }
 
+QString shownUiLanguage()
+{
+    const QString code = installedUiLanguage();
+    return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
 } // namespace velkarion::l10n

@@ -42,5 +42,7 @@ QString installUiLanguage(const QString &code);
 
 // The code installed last, or an empty string before the first installation.
 QString installedUiLanguage();
+// The language the program is shown in: the code installed last, English before the first.
+QString shownUiLanguage();
 
 } // namespace velkarion::l10n

@@ -368,8 +368,7 @@ qreal MainWindowPage::textScale() const
 
 void MainWindowPage::retranslate()
 {
-    const QString code = l10n::installedUiLanguage();
-    m_productName->setText(l10n::productName(code.isEmpty() ? QStringLiteral("en") : code));
+    m_productName->setText(l10n::productName(l10n::shownUiLanguage()));
     m_stop->setText(tr("Stop"));
     m_previous->setToolTip(tr("Previous input"));
     m_next->setToolTip(tr("Next input"));

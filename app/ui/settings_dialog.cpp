@@ -198,8 +198,7 @@ SettingsDialog::SettingsDialog(pipeline::WorkspaceController &workspace,
     m_about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     m_about->setStyleSheet(QStringLiteral("text-align: left;"));
     connect(m_about, &QPushButton::clicked, this, [this] {
-        const QString code = l10n::installedUiLanguage();
-        auto *about = new AboutDialog(code.isEmpty() ? QStringLiteral("en") : code,
+        auto *about = new AboutDialog(l10n::shownUiLanguage(),
                                       [this](const QUrl &url) {
                                           if (m_hooks.openUrl)
                                               m_hooks.openUrl(url);
