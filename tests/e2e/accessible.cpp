@@ -52,11 +52,11 @@ void Accessible::initialize()
 Accessible Accessible::waitForApplicationOf(qint64 pid, int timeoutMs)
 {
     Accessible found;
-    QTest::qWaitFor([&] {
+    const bool appeared = QTest::qWaitFor([&] {
         found = applicationOf(pid);
         return found.isValid();
     }, timeoutMs);
-    return found;
+    return appeared ? found : Accessible();
 }
 
 Accessible Accessible::applicationOf(qint64 pid)
