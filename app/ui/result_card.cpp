@@ -25,6 +25,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -77,6 +78,35 @@ QString textBetween(const QTextDocument *document, int from, int to)
             text += QStringView(block.text()).mid(start, end - start);
     }
     return text;
+}
+
+// Removes the field's text from text position `at` on, where the text is `length` long; returns
+// where it now ends: `at`, or before a line break that `at` falls inside. The walk starts at the
+// end, as what goes is usually short (the spaces a finished answer loses).
+qsizetype removeTextFrom(QTextDocument *document, qsizetype length, qsizetype at)
+{
+    QTextCursor cursor(document);
+    qsizetype blockEnd = length;
+    for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
+        const qsizetype blockStart = blockEnd - (block.length() - 1);
+        qsizetype from = -1;
+        if (at >= blockStart) {
+            from = block.position() + (at - blockStart);
+        } else if (block.position() > 0) {
+            blockEnd = blockStart - breakBefore(block).size();
+            if (at >= blockEnd) {
+                from = block.position() - 1;
+                at = blockEnd;
+            }
+        }
+        if (from >= 0) {
+            cursor.setPosition(int(from));
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            return at;
+        }
+    }
+    return 0;
 }
 
 // Where a line of `line.size()` code units is best cut, at or before `limit` and before its end:
@@ -552,12 +582,26 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
         }
     } else {
         QString current = shownText();
+        const qsizetype inField = current.size();
         current += pending();
         if (current != shown) {
-            // The end of a stream usually only adds to what is shown; replacing the whole text
-            // would lay out everything again.
-            if (m_received >= 0 && !current.isEmpty() && shown.startsWith(current)) {
-                addPending(QStringView(shown).mid(current.size()));
+            // The end of a stream changes little of what is shown: it adds to it, or drops the
+            // spaces at its end. Replacing the whole text would lay out everything again.
+            const qsizetype same = std::mismatch(current.cbegin(), current.cend(), shown.cbegin(),
+                                       shown.cend())
+                                       .first
+                - current.cbegin();
+            if (m_received >= 0 && same > 0) {
+                qsizetype kept = inField;
+                if (same < inField) {
+                    showing = true;
+                    text->document()->setUndoRedoEnabled(false);
+                    kept = removeTextFrom(text->document(), inField, same);
+                    text->document()->setUndoRedoEnabled(true);
+                    showing = false;
+                }
+                m_pending = shown.mid(kept);
+                m_pendingFrom = 0;
             } else {
                 m_pending = shown;
                 m_pendingFrom = 0;

@@ -51,17 +51,27 @@ QStringList answerPieces(const QString &kind, int pieces, int split)
     return out;
 }
 
-// Pieces come as a server sends them: each in a turn of the event loop of its own.
+// Pieces come as a server sends them: each in a turn of the event loop of its own. One timer
+// serves them all, so that the harness adds little to each turn.
 QCoro::Task<engines::GenerationResult> streamPieces(const QStringList *pieces,
     engines::TextCallback onText)
 {
     engines::GenerationResult result;
-    const std::chrono::milliseconds none { 0 };
-    for (const QString &piece : *pieces) {
-        co_await QCoro::sleepFor(none);
-        onText(piece);
-        result.text += piece;
-    }
+    QTimer turn;
+    QTimer done;
+    done.setSingleShot(true);
+    qsizetype next = 0;
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        onText(pieces->at(next));
+        result.text += pieces->at(next);
+        if (++next == pieces->size()) {
+            turn.stop();
+            done.start(0);
+        }
+    });
+    done.start(std::chrono::hours(1));
+    turn.start(0);
+    co_await done;
     result.finishReason = QStringLiteral("stop");
     co_return result;
 }

@@ -586,8 +586,9 @@ TEST_F(MainWindow, ASmallWindowScrollsAndAsksToGrow)
     };
     start(Json::array({ answer({ QStringLiteral("Fine.") }) }), 1, 60000, { 700, 300 });
     // The check runs once, after the first frame.
-    if (grow->isEmpty())
+    if (grow->isEmpty()) {
         ASSERT_TRUE(grow->wait(5000));
+    }
     auto *scroll = page->findChild<QScrollArea *>();
     ASSERT_TRUE(scroll);
     EXPECT_EQ(grow->at(0).at(0).toInt(), scroll->verticalScrollBar()->maximum());
@@ -791,8 +792,9 @@ TEST_F(MainWindow, NoTextIsCutOffInAnyUiLanguageAtTheWindowsFirstSize)
     for (const char *code : { "en", "de", "es", "fr", "ko", "nl", "pt", "zh-Hans", "zh-Hant" }) {
         SCOPED_TRACE(code);
         l10n::installUiLanguage(QString::fromLatin1(code));
-        // The new texts settle through posted layout requests; wait until nothing is cut off.
-        QTest::qWaitFor([&] {
+        // The new texts settle through posted layout requests; wait until nothing is cut off. The
+        // checks below say what is still wrong if that never comes.
+        (void)QTest::qWaitFor([&] {
             return scroll->widget()->width() <= scroll->viewport()->width()
                 && clippedTexts(page.get(), page.get()).isEmpty();
         });

@@ -129,6 +129,61 @@ std::string difference(const QString &actual, const QString &expected)
 
 } // namespace
 
+// A finished answer usually loses only its end (the spaces and breaks after it): the field keeps
+// what it shows and changes its end, instead of laying out the whole answer again.
+TEST(ResultCardStream, TheFinalTextChangesOnlyTheEndItDoesNotShare)
+{
+    ResultCard::streamRefresh = std::chrono::milliseconds(0);
+    QString words;
+    while (words.size() < 3 * ResultCard::kDisplayLineLength)
+        words += QStringLiteral("word ");
+    const struct
+    {
+        const char *name;
+        QString streamed;
+        QString final;
+        bool onlyTheEnd;
+    } cases[] = {
+        { "trailing spaces", QStringLiteral("Answer with spaces   "),
+            QStringLiteral("Answer with spaces"), true },
+        { "trailing breaks", QStringLiteral("one\r\ntwo\r\n\n\r"),
+            QStringLiteral("one\r\ntwo"), true },
+        { "inside a CRLF", QStringLiteral("ab\r\n"), QStringLiteral("ab\r"), true },
+        { "a long line's end", words + QStringLiteral("\n\n"), words.trimmed(), true },
+        { "past a long line's cut", words, words.left(2 * ResultCard::kDisplayLineLength + 3),
+            true },
+        { "ends otherwise", QStringLiteral("Hello \nthere"), QStringLiteral("Hello \nyou"), true },
+        { "starts otherwise", QStringLiteral("\"Quoted\""), QStringLiteral("Quoted"), false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResultCard card(QStringLiteral("a"), nullptr);
+        card.resize(600, 300);
+        card.show();
+        pipeline::LaneResult lane;
+        lane.laneId = QStringLiteral("a");
+        card.display(lane, false, false);
+        lane.shownText = c.streamed;
+        card.display(lane, false, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !card.settling(); }));
+        ASSERT_EQ(difference(card.shownText(), c.streamed), "");
+
+        QSignalSpy changes(card.text->document(), &QTextDocument::contentsChange);
+        lane.done = true;
+        lane.shownText = c.final;
+        card.display(lane, true, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !card.settling(); }));
+        EXPECT_EQ(difference(card.shownText(), c.final), "");
+        if (c.onlyTheEnd) {
+            int removed = 0;
+            for (const QVariantList &change : changes)
+                removed += change.at(1).toInt();
+            EXPECT_LE(removed, c.streamed.size() - c.final.size() + 8);
+        }
+        EXPECT_FALSE(card.text->isReadOnly());
+    }
+}
+
 // A very long line is shown in bounded blocks, taken in a part per turn, and read back exactly.
 TEST(ResultCardLongLine, IsShownInBoundedPartsAndReadBackExactly)
 {
@@ -158,8 +213,9 @@ TEST(ResultCardLongLine, IsShownInBoundedPartsAndReadBackExactly)
             lane.shownText += answer.mid(at, next - at);
             card->display(lane, false, false);
             EXPECT_LE(card->text->document()->characterCount(), lane.shownText.size() + 1);
-            if (next == betweenCrLf)
+            if (next == betweenCrLf) {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return card->shownText() == lane.shownText; }));
+            }
             QTest::qWait(0);
         }
         lane.done = true;

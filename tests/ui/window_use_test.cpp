@@ -474,7 +474,7 @@ TEST(WindowAccessibility, EveryFocusableControlHasAWordedName)
             EXPECT_TRUE(std::any_of(name.cbegin(), name.cend(),
                             [](QChar c) { return c.isLetter(); }))
                 << "no worded name: " << what.toStdString();
-            for (const QString glyph : { QStringLiteral("▾"), QStringLiteral("⇧"),
+            for (const QString &glyph : { QStringLiteral("▾"), QStringLiteral("⇧"),
                      QStringLiteral("↩"), QStringLiteral("×") })
                 EXPECT_FALSE(name.contains(glyph)) << what.toStdString();
         }
