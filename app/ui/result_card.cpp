@@ -19,6 +19,7 @@
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -78,6 +79,39 @@ QString textBetween(const QTextDocument *document, int from, int to)
             text += QStringView(block.text()).mid(start, end - start);
     }
     return text;
+}
+
+// The length of the text the document's blocks stand for.
+qsizetype textLength(const QTextDocument *document)
+{
+    qsizetype length = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block != document->begin())
+            length += breakBefore(block).size();
+        length += block.length() - 1;
+    }
+    return length;
+}
+
+// How long a start the text the document stands for, followed by `more`, shares with `text`;
+// compared a block at a time, without a copy of the whole text.
+qsizetype sharedStart(const QTextDocument *document, QStringView more, QStringView text)
+{
+    qsizetype at = 0;
+    const auto match = [&](QStringView part) {
+        const QStringView against = text.mid(at, std::min(part.size(), text.size() - at));
+        const qsizetype same
+            = std::mismatch(part.begin(), part.end(), against.begin(), against.end()).first
+            - part.begin();
+        at += same;
+        return same == part.size();
+    };
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if ((block != document->begin() && !match(breakBefore(block))) || !match(block.text()))
+            return at;
+    }
+    match(more);
+    return at;
 }
 
 // Removes the field's text from text position `at` on, where the text is `length` long; returns
@@ -404,6 +438,12 @@ void ResultCard::fitText()
     // Every block laid out at the field's width; the field's frame and margins around them. A
     // long text is laid out a part per turn, its height meanwhile partly guessed; the part just
     // laid out may be in view.
+    if (m_settingHeight) {
+        // Called again by the new height: the rest waits for the next turn, or nesting would lay
+        // out all of a long text in this one.
+        m_fit.start(0);
+        return;
+    }
     m_fit.stop();
     QTextDocument *document = text->document();
     const QAbstractTextDocumentLayout *layout = document->documentLayout();
@@ -424,8 +464,10 @@ void ResultCard::fitText()
         + text->contentsMargins().bottom();
     const int height = int(std::ceil(lines + 2 * document->documentMargin())) + frame;
     const int least = text->fontMetrics().lineSpacing() + 8;
-    if (text->height() != std::max(height, least))
+    if (text->height() != std::max(height, least)) {
+        const QScopedValueRollback<bool> setting(m_settingHeight, true);
         text->setFixedHeight(std::max(height, least));
+    }
 }
 
 void ResultCard::appendLinePart(QStringView part)
@@ -581,23 +623,22 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
                 m_flush.start(m_flushInterval);
         }
     } else {
-        QString current = shownText();
-        const qsizetype inField = current.size();
-        current += pending();
-        if (current != shown) {
+        // What the field and the text waiting for it already hold of the new text, found
+        // without copying the field's text: a finished answer can be megabytes long.
+        QTextDocument *document = text->document();
+        const qsizetype inField = textLength(document);
+        const QStringView waiting = pending();
+        const qsizetype shared = sharedStart(document, waiting, shown);
+        if (shared != inField + waiting.size() || shared != shown.size()) {
             // The end of a stream changes little of what is shown: it adds to it, or drops the
             // spaces at its end. Replacing the whole text would lay out everything again.
-            const qsizetype same = std::mismatch(current.cbegin(), current.cend(), shown.cbegin(),
-                                       shown.cend())
-                                       .first
-                - current.cbegin();
-            if (m_received >= 0 && same > 0) {
+            if (m_received >= 0 && shared > 0) {
                 qsizetype kept = inField;
-                if (same < inField) {
+                if (shared < inField) {
                     showing = true;
-                    text->document()->setUndoRedoEnabled(false);
-                    kept = removeTextFrom(text->document(), inField, same);
-                    text->document()->setUndoRedoEnabled(true);
+                    document->setUndoRedoEnabled(false);
+                    kept = removeTextFrom(document, inField, shared);
+                    document->setUndoRedoEnabled(true);
                     showing = false;
                 }
                 m_pending = shown.mid(kept);

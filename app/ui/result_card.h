@@ -85,6 +85,7 @@ private:
     int m_flushInterval = int(streamRefresh.count());
     bool m_editable = false;
     bool m_fitting = false; // part of the text still waits for its layout
+    bool m_settingHeight = false;
 
     QString m_laneName;
     bool m_nameShown = false;

@@ -1,6 +1,7 @@
 // Each case runs in a child process of its own so that its peak RSS is its own. With no
 // arguments the program runs every case and prints a table; `bench-streaming <case> <pieces>`
-// runs one (`bench-streaming <case> <pieces> delivery`: the delivery alone) and prints "wall_ms cpu_ms peak_kib longest_turn_ms longest_turn_after_resize_ms";
+// runs one (`bench-streaming <case> <pieces> delivery`: the delivery alone) and prints "wall_ms
+// cpu_ms peak_kib longest_turn_ms longest_turn_after_resize_ms";
 // `bench-streaming quit` measures how long a termination request takes to end a run streaming a
 // 10 MB single line.
 
@@ -14,6 +15,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +27,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 using namespace velkarion;
 
@@ -135,6 +141,9 @@ int runCase(const QString &kind, int split)
             card = new ui::ResultCard(controller.laneResults().first().laneId, &window);
             card->resize(740, 400);
             card->show();
+            // Its field at its width before any text comes, as in the window, where the card is
+            // laid out well before the first showing.
+            card->layout()->activate();
         }
     });
     QEventLoop loop;
@@ -178,9 +187,12 @@ int runCase(const QString &kind, int split)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 wallMs = wall.elapsed();
     const Usage after = usage();
+    // A long turn at the end has no tick after it to measure it.
+    const auto lastTurn = [&] { longestTurn = std::max(longestTurn, sinceTick.elapsed() - 10); };
+    lastTurn();
+    const qint64 runTurn = longestTurn;
     if (!card || card->shownText() != controller.laneResults().first().shownText)
         return 1;
-    const qint64 runTurn = longestTurn;
     // Then the window made narrower: the text is laid out again at the new width.
     longestTurn = 0;
     sinceTick.restart();
@@ -188,6 +200,7 @@ int runCase(const QString &kind, int split)
     QCoreApplication::processEvents();
     while (card->settling())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    lastTurn();
     std::printf("%lld %.0f %ld %lld %lld\n", static_cast<long long>(wallMs),
         after.cpuMs - before.cpuMs, after.peakKib, static_cast<long long>(runTurn),
         static_cast<long long>(longestTurn));
@@ -222,26 +235,62 @@ int main(int argc, char **argv)
         }
         return 0;
     }
-    std::printf("%-28s %10s %10s %12s %14s %14s\n", "case", "wall ms", "cpu ms", "peak KiB",
+    std::printf("%-36s %10s %10s %12s %14s %14s\n", "case", "wall ms", "cpu ms", "peak KiB",
         "longest turn", "after resize");
+    constexpr int kRuns = 5;
+    // CPU ms and peak KiB of each case and piece count; 0 where a case failed.
+    QHash<QString, std::pair<double, double>> measured;
     for (const char *kind : { "lines", "single-line", "lines delivery", "single-line delivery" }) {
         for (const int split : { 1, 16000 }) {
             QStringList arguments = QString::fromLatin1(kind).split(QLatin1Char(' '));
             arguments.insert(1, QString::number(split));
-            QProcess child;
-            child.start(QCoreApplication::applicationFilePath(), arguments);
-            child.waitForFinished(-1);
-            const QString out = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
-            const QStringList f = out.split(QLatin1Char(' '));
             const QString name = QStringLiteral("%1, %2 piece(s)").arg(QLatin1String(kind)).arg(split);
-            if (child.exitCode() != 0 || f.size() != 5) {
-                std::printf("%-28s failed: %s\n", qPrintable(name),
-                    child.readAllStandardError().constData());
+            // Several runs, each column's median shown: on a shared machine the same layout may
+            // take a third longer in one run than in the next.
+            std::array<std::vector<double>, 5> columns;
+            QByteArray failure;
+            for (int run = 0; run < kRuns && failure.isEmpty(); ++run) {
+                QProcess child;
+                child.start(QCoreApplication::applicationFilePath(), arguments);
+                child.waitForFinished(-1);
+                const QStringList f = QString::fromLocal8Bit(child.readAllStandardOutput())
+                                          .trimmed()
+                                          .split(QLatin1Char(' '));
+                if (child.exitCode() != 0 || f.size() != 5) {
+                    failure = child.readAllStandardError() + " ";
+                    break;
+                }
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    columns[i].push_back(f[int(i)].toDouble());
+            }
+            if (!failure.isEmpty()) {
+                std::printf("%-36s failed: %s\n", qPrintable(name), failure.constData());
                 continue;
             }
-            std::printf("%-28s %10s %10s %12s %14s %14s\n", qPrintable(name), qPrintable(f[0]),
-                qPrintable(f[1]), qPrintable(f[2]), qPrintable(f[3]), qPrintable(f[4]));
+            std::array<double, 5> median {};
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                std::sort(columns[i].begin(), columns[i].end());
+                median[i] = columns[i][columns[i].size() / 2];
+            }
+            measured.insert(QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(split),
+                { median[1], median[2] });
+            std::printf("%-36s %10.0f %10.0f %12.0f %14.0f %14.0f\n", qPrintable(name), median[0],
+                median[1], median[2], median[3], median[4]);
         }
+    }
+    // Streamed against one piece. The 16 000 turns of the event loop that bring the pieces cost
+    // the same whatever receives them; less them, what remains is the controller's and the card's.
+    std::printf("\n%-36s %10s %14s %12s\n", "16 000 pieces / 1 piece", "cpu", "cpu less turns",
+        "peak RSS");
+    for (const char *kind : { "lines", "single-line" }) {
+        const QString k = QLatin1String(kind);
+        const auto one = measured.value(k + QStringLiteral(" 1"));
+        const auto many = measured.value(k + QStringLiteral(" 16000"));
+        const double turns = measured.value(k + QStringLiteral(" delivery 16000")).first;
+        if (one.first <= 0 || many.first <= 0)
+            continue;
+        std::printf("%-36s %9.2fx %13.2fx %11.2fx\n", kind, many.first / one.first,
+            (many.first - turns) / one.first, many.second / one.second);
     }
     return 0;
 }

@@ -259,6 +259,45 @@ TEST(ResultCardLongLine, IsShownInBoundedPartsAndReadBackExactly)
     }
 }
 
+// A long text laid out anew at another width takes a part per turn, as it did when it came: the
+// field's new height, which asks for a fit again, must not lay out the rest in the same turn.
+TEST(ResultCardLongLine, ANewWidthIsLaidOutAPartPerTurn)
+{
+    QString answer;
+    while (answer.size() < 24 * ResultCard::kTurnLength)
+        answer += QStringLiteral("Words that wrap at any width, ");
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(600, 400);
+    auto *card = new ResultCard(QStringLiteral("a"), nullptr);
+    page.setWidget(card);
+    page.show();
+    pipeline::LaneResult lane;
+    lane.laneId = QStringLiteral("a");
+    lane.done = true;
+    lane.shownText = answer;
+    card->display(lane, true, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->settling(); }, 20000));
+    const QTextDocument *document = card->text->document();
+    const auto laidOut = [document] {
+        qsizetype length = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            length += block.layout()->lineCount() > 0 ? block.length() : 0;
+        return length;
+    };
+    const int wide = card->text->height();
+
+    // Each of the turn's events that lays out (the new size, painting, the next fit) takes a
+    // part of its own.
+    page.resize(450, 400);
+    QCoreApplication::processEvents();
+    EXPECT_LE(laidOut(), 8 * ResultCard::kTurnLength);
+    EXPECT_TRUE(card->settling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->settling(); }, 20000));
+    EXPECT_EQ(laidOut(), document->characterCount());
+    EXPECT_GT(card->text->height(), wide);
+}
+
 // Typing in a long line shown in blocks changes the text just as typed, and undo gives it back.
 TEST(ResultCardLongLine, EditsAtTheCutsChangeTheTextAsTyped)
 {
