@@ -567,6 +567,17 @@ void ResultCard::flushStream()
     m_flushInterval = int(std::max<qint64>(streamRefresh.count(), 2 * spent.elapsed()));
 }
 
+void ResultCard::takeGrowth(const QString &shown)
+{
+    if (shown.size() == m_received)
+        return;
+    addPending(QStringView(shown).mid(m_received));
+    m_received = shown.size();
+    m_lastReceived = shown.back();
+    if (!m_flush.isActive())
+        m_flush.start(m_flushInterval);
+}
+
 void ResultCard::addPending(QStringView more)
 {
     // What was taken goes when it is at least half: appending stays linear overall.
@@ -589,6 +600,17 @@ void ResultCard::updateReadOnly()
 void ResultCard::display(const LaneResult &lane, bool usable, bool same)
 {
     const auto &result = lane.result;
+    // This runs for every streamed piece. A piece that only adds to the text leaves the rest of
+    // the card as the last showing left it.
+    const Showing now { lane.done, usable, same, lane.rating, !result.missingTerms.isEmpty(),
+        result.truncated };
+    const bool grew = !lane.done && m_received >= 0 && lane.shownText.size() >= m_received
+        && (m_received == 0 || lane.shownText.at(m_received - 1) == m_lastReceived);
+    if (grew && now == m_showing) {
+        takeGrowth(lane.shownText);
+        return;
+    }
+    m_showing = now;
     const bool failed = lane.done && result.error.has_value();
     const bool refused = lane.done && !failed && result.refused;
     if (failed)
@@ -597,8 +619,8 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
         notice->setText(engines::failureMessage(result));
     notice->setVisible(failed || refused);
     const bool body = !failed && !refused;
-    // This runs for every streamed piece: texts are made only when they show, and the read-only
-    // switch (which sends an event each time) only when it changes.
+    // Texts are made only when they show, and the read-only switch (which sends an event each
+    // time) only when it changes.
     const bool termsMissing = body && !result.missingTerms.isEmpty();
     if (termsMissing)
         missing->setText(tr("Terms not preserved exactly in the result: ")
@@ -612,16 +634,8 @@ void ResultCard::display(const LaneResult &lane, bool usable, bool same)
     // A streaming lane's text only grows: the new end is appended, and pieces that arrive close
     // together are shown together, so the cost follows what arrived, not how often.
     const QString &shown = lane.shownText;
-    const bool grew = !lane.done && m_received >= 0 && shown.size() >= m_received
-        && (m_received == 0 || shown.at(m_received - 1) == m_lastReceived);
     if (grew) {
-        if (shown.size() > m_received) {
-            addPending(QStringView(shown).mid(m_received));
-            m_received = shown.size();
-            m_lastReceived = shown.back();
-            if (!m_flush.isActive())
-                m_flush.start(m_flushInterval);
-        }
+        takeGrowth(shown);
     } else {
         // What the field and the text waiting for it already hold of the new text, found
         // without copying the field's text: a finished answer can be megabytes long.

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -80,6 +81,20 @@ private:
     qsizetype m_pendingFrom = 0;
     QStringView pending() const { return QStringView(m_pending).mid(m_pendingFrom); }
     void addPending(QStringView more);
+    // Takes in what a streaming lane's text gained since the last showing.
+    void takeGrowth(const QString &shown);
+    // What the rest of the card was last shown for.
+    struct Showing
+    {
+        bool done = false;
+        bool usable = false;
+        bool same = false;
+        QString rating;
+        bool termsMissing = false;
+        bool cutOff = false;
+        bool operator==(const Showing &) const = default;
+    };
+    std::optional<Showing> m_showing;
     qsizetype m_received = -1; // how much of a streaming lane's text the field and m_pending hold
     QChar m_lastReceived;
     int m_flushInterval = int(streamRefresh.count());
