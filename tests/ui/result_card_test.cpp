@@ -127,6 +127,27 @@ std::string difference(const QString &actual, const QString &expected)
     return out;
 }
 
+// A card as the window has it, in a scroll area and as tall as its text, showing a finished
+// answer.
+struct CardOnPage
+{
+    explicit CardOnPage(const QString &answer)
+    {
+        page.setWidgetResizable(true);
+        page.resize(600, 400);
+        page.setWidget(card);
+        page.show();
+        lane.laneId = QStringLiteral("a");
+        lane.done = true;
+        lane.shownText = answer;
+        card->display(lane, true, false);
+    }
+
+    QScrollArea page;
+    ResultCard *card = new ResultCard(QStringLiteral("a"), nullptr);
+    pipeline::LaneResult lane;
+};
+
 } // namespace
 
 // A finished answer usually loses only its end (the spaces and breaks after it): the field keeps
@@ -266,17 +287,8 @@ TEST(ResultCardLongLine, ANewWidthIsLaidOutAPartPerTurn)
     QString answer;
     while (answer.size() < 24 * ResultCard::kTurnLength)
         answer += QStringLiteral("Words that wrap at any width, ");
-    QScrollArea page;
-    page.setWidgetResizable(true);
-    page.resize(600, 400);
-    auto *card = new ResultCard(QStringLiteral("a"), nullptr);
-    page.setWidget(card);
-    page.show();
-    pipeline::LaneResult lane;
-    lane.laneId = QStringLiteral("a");
-    lane.done = true;
-    lane.shownText = answer;
-    card->display(lane, true, false);
+    CardOnPage shown(answer);
+    ResultCard *card = shown.card;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->settling(); }, 20000));
     const QTextDocument *document = card->text->document();
     const auto laidOut = [document] {
@@ -289,7 +301,7 @@ TEST(ResultCardLongLine, ANewWidthIsLaidOutAPartPerTurn)
 
     // Each of the turn's events that lays out (the new size, painting, the next fit) takes a
     // part of its own.
-    page.resize(450, 400);
+    shown.page.resize(450, 400);
     QCoreApplication::processEvents();
     EXPECT_LE(laidOut(), 8 * ResultCard::kTurnLength);
     EXPECT_TRUE(card->settling());
@@ -304,17 +316,8 @@ TEST(ResultCardLongLine, EditsAtTheCutsChangeTheTextAsTyped)
     QString answer;
     while (answer.size() < 4 * ResultCard::kDisplayLineLength)
         answer += QString::fromUtf8("Words without end, 끝없이이어지는문장 ");
-    QScrollArea page;
-    page.setWidgetResizable(true);
-    page.resize(600, 400);
-    auto *card = new ResultCard(QStringLiteral("a"), nullptr);
-    page.setWidget(card);
-    page.show();
-    pipeline::LaneResult lane;
-    lane.laneId = QStringLiteral("a");
-    lane.done = true;
-    lane.shownText = answer;
-    card->display(lane, true, false);
+    CardOnPage shown(answer);
+    ResultCard *card = shown.card;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->settling(); }));
     QTextDocument *document = card->text->document();
     // The third block continues the line: two cuts before it.
