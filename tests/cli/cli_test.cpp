@@ -387,8 +387,9 @@ TEST_F(CliTest, FailuresAreReportedInTheWindowsWords)
         EXPECT_TRUE(result.err.contains(c.expected)) << c.name << ": " << result.err.toStdString();
         EXPECT_FALSE(result.err.contains(c.raw)) << c.name << ": " << result.err.toStdString();
         // Only a server that was started loads a model; the wait message belongs to it alone.
-        if (!c.loads)
+        if (!c.loads) {
             EXPECT_FALSE(result.err.contains("The AI model is loading")) << c.name;
+        }
     }
 }
 
@@ -775,8 +776,9 @@ void CliTest::runWithTheWindow(bool windowFirst)
     EXPECT_TRUE(starts.contains(" -ngl 99 ")) << starts.toStdString();
     EXPECT_EQ(readFile(path("requests.log")).count("/v1/chat/completions"), 3);
     // The window says it served on its own server when it started it.
-    if (windowFirst)
+    if (windowFirst) {
         EXPECT_TRUE(readFile(appLog).contains("  server  " + tag.toUtf8() + ": ready\n"));
+    }
     EXPECT_FALSE(readFile(appLog).contains("Model start failed")) << readFile(appLog).toStdString();
     // Whoever started it has stopped it.
     const QByteArray model = models.toUtf8();

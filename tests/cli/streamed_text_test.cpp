@@ -93,8 +93,9 @@ TEST(StreamedText, GivesOutOnlyWhatTheWholeAnswerBeginsWith)
             const QString whole = oneShot(answer.raw, shape);
             const QString byUnit = streamed(answer.raw, everyUnit(answer.raw), shape);
             EXPECT_TRUE(whole.startsWith(byUnit)) << byUnit.toStdString();
-            if (shape.format == kMarkdownFormat && shape.target == OutputTarget::Plain)
+            if (shape.format == kMarkdownFormat && shape.target == OutputTarget::Plain) {
                 EXPECT_EQ(byUnit, answer.settled);
+            }
             for (qsizetype cut = 1; cut < answer.raw.size(); ++cut) {
                 const QString twoPieces = streamed(answer.raw, {cut}, shape);
                 ASSERT_TRUE(whole.startsWith(twoPieces)) << cut << ": " << twoPieces.toStdString();

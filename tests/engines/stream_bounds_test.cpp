@@ -119,8 +119,8 @@ TEST(HttpHeadReader, FindsTheEndOfTheHeadAcrossReadsAndLeavesTheBody)
     EXPECT_EQ(reader.contentLength(), 5);
     EXPECT_TRUE(in.isEmpty()); // the body had not arrived when the head was complete
 
-    for (const QByteArray bad : {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n"),
-                                 QByteArray("HTTP/1.1 2x0 OK\r\n\r\n"), QByteArray("ICY 200 OK\r\n\r\n")}) {
+    for (const QByteArray &bad : {QByteArray("HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n"),
+                                  QByteArray("HTTP/1.1 2x0 OK\r\n\r\n"), QByteArray("ICY 200 OK\r\n\r\n")}) {
         HttpHeadReader fresh;
         QByteArray copy = bad;
         EXPECT_EQ(fresh.read(copy), HttpHeadReader::State::Failed) << bad.toStdString();

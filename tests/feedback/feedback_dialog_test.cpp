@@ -103,8 +103,9 @@ TEST_F(FeedbackDialogTest, ASentMessageClosesTheDialogWithThanks)
         const core::Json &payload = (*event)["payload"];
         EXPECT_EQ(payload["text"], "The Korean tone is too stiff.");
         EXPECT_EQ(payload.contains("reply_email"), c.reply.has_value());
-        if (c.reply)
+        if (c.reply) {
             EXPECT_EQ(payload["reply_email"], *c.reply);
+        }
     }
 }
 

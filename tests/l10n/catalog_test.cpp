@@ -239,9 +239,10 @@ TEST(Catalog, EveryLanguageHoldsEveryMessageFinished)
             // A translation glued to what follows it ("용어:" + term) reads as one word.
             EXPECT_EQ(leadingSpace(message.translation), leadingSpace(reference.source))
                 << "leading whitespace: " << label(message).toStdString();
-            if (!endsInFullWidthPunctuation(message.translation))
+            if (!endsInFullWidthPunctuation(message.translation)) {
                 EXPECT_EQ(trailingSpace(message.translation), trailingSpace(reference.source))
                     << "trailing whitespace: " << label(message).toStdString();
+            }
             byId.erase(found);
         }
         for (const auto &[id, message] : byId)

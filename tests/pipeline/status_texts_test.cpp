@@ -59,12 +59,13 @@ TEST(LaneStatusText, EverySupervisorTextHasItsKind)
         EXPECT_EQ(status, c.status) << shown.toStdString();
         // What the window showed before these kinds existed: the same words.
         const QString text = engines::laneStatusText(status);
-        if (c.status.state == LaneState::Connected)
+        if (c.status.state == LaneState::Connected) {
             EXPECT_EQ(text, QStringLiteral("connected"));
-        else if (c.status.state == LaneState::Unavailable)
+        } else if (c.status.state == LaneState::Unavailable) {
             EXPECT_EQ(text, QStringLiteral("unavailable: unreachable (http://h/v1/models)"));
-        else if (c.text)
+        } else if (c.text) {
             EXPECT_EQ(text, *c.text);
+        }
     }
 }
 

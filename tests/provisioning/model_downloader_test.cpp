@@ -238,8 +238,9 @@ TEST_P(RejectedAnswerTest, FailsAfterFiveAttemptsKeepingThePartialFile)
     EXPECT_FALSE(QFileInfo::exists(target));
     EXPECT_EQ(server.requests().size(), 5u);
     EXPECT_EQ(countReports(QStringLiteral("Retrying")), 4);
-    if (answer.resume)
+    if (answer.resume) {
         EXPECT_EQ(readFile(partial), prefix);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -400,8 +401,9 @@ TEST_F(DownloadTest, DiskFullFailsAtOnceWithTheFolder)
 {
     const QString folder = QFileInfo(target).path();
     FullDisk disk(folder);
-    if (!disk.mounted())
+    if (!disk.mounted()) {
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), partial));
+    }
     std::cout << "[ disk full ] " << (disk.mounted() ? "tmpfs of 128 KiB" : "/dev/full") << '\n';
     try {
         download(entry());

@@ -216,8 +216,9 @@ TEST_P(RecordTextTest, RecordTextOnlyEverAddsACandidate)
     makeFile(recordPath(), text);
 
     EXPECT_EQ(adoptedPath(configWith({})), which.adopted ? copy : managed());
-    if (!which.adopted)
+    if (!which.adopted) {
         EXPECT_EQ(readFile(recordPath()), text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,8 +433,9 @@ TEST_F(StorageTest, SecondProcessWaitsForTheLockWhileTheEventLoopRuns)
     EXPECT_FALSE(ranBeforeRelease);
     EXPECT_TRUE(holderDoneFirst);
     // The holder may have ended while the job ran; waiting then reports false.
-    if (holder.state() != QProcess::NotRunning)
+    if (holder.state() != QProcess::NotRunning) {
         ASSERT_TRUE(holder.waitForFinished(10'000));
+    }
     EXPECT_EQ(holder.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(holder.exitCode(), 0);
 }

@@ -139,8 +139,9 @@ TEST_P(HostileFilesTest, EndsAsTheTableSaysAndLeavesTheFileAlone)
         EXPECT_TRUE(after.isDir());
         break;
     }
-    if (!c.setAside)
+    if (!c.setAside) {
         EXPECT_TRUE(aside.isEmpty());
+    }
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".tmp")));
 }
 
