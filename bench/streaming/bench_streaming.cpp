@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace velkarion;
@@ -248,8 +249,8 @@ int main(int argc, char **argv)
             // Several runs, each column's median shown: on a shared machine the same layout may
             // take a third longer in one run than in the next.
             std::array<std::vector<double>, 5> columns;
-            QByteArray failure;
-            for (int run = 0; run < kRuns && failure.isEmpty(); ++run) {
+            std::optional<QByteArray> failure;
+            for (int run = 0; run < kRuns; ++run) {
                 QProcess child;
                 child.start(QCoreApplication::applicationFilePath(), arguments);
                 child.waitForFinished(-1);
@@ -257,14 +258,14 @@ int main(int argc, char **argv)
                                           .trimmed()
                                           .split(QLatin1Char(' '));
                 if (child.exitCode() != 0 || f.size() != 5) {
-                    failure = child.readAllStandardError() + " ";
+                    failure = child.readAllStandardError();
                     break;
                 }
                 for (std::size_t i = 0; i < columns.size(); ++i)
                     columns[i].push_back(f[int(i)].toDouble());
             }
-            if (!failure.isEmpty()) {
-                std::printf("%-36s failed: %s\n", qPrintable(name), failure.constData());
+            if (failure) {
+                std::printf("%-36s failed: %s\n", qPrintable(name), failure->constData());
                 continue;
             }
             std::array<double, 5> median {};
