@@ -13,7 +13,7 @@ packages=(
     # libraries
     nlohmann-json3-dev libssl-dev libarchive-dev
     # X11 desktop integration
-    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libatspi2.0-dev libgl-dev
+    libxcb1-dev libxcb-keysyms1-dev libxcb-xtest0-dev libxcb-res0-dev libatspi2.0-dev libgl-dev
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth hyperfine dbus-daemon at-spi2-core openbox

@@ -42,6 +42,8 @@ struct CaptureWorker::Target
 {
     WindowId window = 0;
     std::optional<FocusedField> field;
+    // Set when the text came from the desktop's own selection.
+    std::optional<OwnSelection> selected;
     std::u16string value;
     std::u16string selection;
     bool valueCaptured = false;
@@ -60,12 +62,12 @@ CaptureWorker::~CaptureWorker()
     stop();
 }
 
-void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence)
+void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence, Clock::time_point deadline)
 {
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
-        m_shared->request = { false, window, sequence, {}, 0 };
+        m_shared->request = { false, window, sequence, deadline, 0 };
         m_shared->requestPending = true;
         m_shared->capture.reset();
     }
@@ -133,8 +135,13 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
             shared->requestPending = false;
         }
 
+        const auto abandoned = [&] {
+            std::lock_guard lock(shared->mutex);
+            return shared->stop || request.sequence != shared->current;
+        };
         if (!request.paste) {
-            CaptureResult result = readTarget(*access, request.window, request.sequence, target);
+            CaptureResult result = readTarget(*access, request.window, request.sequence,
+                                              request.deadline, abandoned, target);
             std::lock_guard lock(shared->mutex);
             if (!shared->stop && request.sequence == shared->current)
                 shared->capture = std::move(result);
@@ -145,7 +152,9 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         // happen under it, so a cancel waits for the keys and then sees the outcome.
         bool same = target.verifiable && request.window == target.window && target.field
             && access->automationAvailable() && access->foregroundWindow() == request.window;
-        if (same) {
+        if (target.selected)
+            same = sameSelection(*access, request.window, request.deadline, abandoned, target);
+        else if (same) {
             const std::optional<FocusedField> now = access->focusedField();
             same = now && now->identity == target.field->identity && now->password == false;
             if (same && target.valueCaptured)
@@ -160,7 +169,8 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         const auto stillWanted = [&] {
             return !shared->stop && request.sequence == shared->current
                 && Clock::now() < request.deadline
-                && access->foregroundWindow() == request.window && !access->modifierHeld()
+                && access->foregroundWindow() == request.window
+                && access->keyboardFocusIn(request.window) && !access->modifierHeld()
                 && access->clipboardStamp() == request.clipboardStamp;
         };
         bool pasted = false;
@@ -175,8 +185,21 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
     }
 }
 
+bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
+                                  const std::function<bool()> &abandoned, const Target &target)
+{
+    // The focus question comes first: its answer also brings in every focus change before it.
+    if (!target.verifiable || window != target.window || access.foregroundWindow() != window
+        || !access.keyboardFocusIn(window) || !access.leftAloneSinceWatch(window))
+        return false;
+    const std::optional<OwnSelection> now = access.ownSelection(window, deadline, abandoned);
+    return now && !now->cut && now->owner == target.selected->owner && now->since
+        && now->since == target.selected->since && now->text == target.selected->text;
+}
+
 CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-                                        Target &target)
+                                        Clock::time_point deadline,
+                                        const std::function<bool()> &abandoned, Target &target)
 {
     CaptureResult result;
     result.sequence = sequence;
@@ -215,6 +238,30 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, s
         target.verifiable = !result.truncated && result.source != "clipboard";
         if (target.verifiable)
             result.token = std::to_string(sequence);
+    }
+    if (result.source == "clipboard") {
+        // Only the target's own program counts: the selection may be anyone's, and the clipboard
+        // comes after it only when that program has nothing selected.
+        std::optional<OwnSelection> selected = access.ownSelection(window, deadline, abandoned);
+        // A program that does not hand over its selection in time may still have one.
+        if (Clock::now() >= deadline) {
+            result.failed = true;
+            return result;
+        }
+        if (selected && !selected->text.empty()) {
+            const CutText cut = selected->cut ? cutCapturedText(selected->text) : CutText { selected->text };
+            result.text = cut.text;
+            result.truncated = selected->cut;
+            result.source = "selection";
+            // A focused element that shows no selection says the selected text lies elsewhere,
+            // so a paste would not replace it.
+            target.verifiable = !target.field && !selected->cut && selected->since.has_value();
+            target.selected = std::move(selected);
+            if (target.verifiable) {
+                access.watchWindow(window);
+                result.token = std::to_string(sequence);
+            }
+        }
     }
     if (access.foregroundWindow() != window) {
         target.verifiable = false;

@@ -47,8 +47,13 @@ struct PasteResult
 // The worker remembers what the last capture found (element, value, selection). A paste goes
 // ahead only while all of it still holds, and only once per capture:
 //
-//   capture ok, verifiable --paste request--> same element, value, selection, window in front,
-//   no modifier, clipboard ours --> [Ctrl+A] Ctrl+V --> pasted
+//   capture ok, verifiable --paste request--> same element, value, selection, window in front
+//   holding the keyboard focus, no modifier, clipboard ours --> [Ctrl+A] Ctrl+V --> pasted
+//
+// When accessibility finds no focused element, the desktop's own selection of the target's
+// program is read instead. Its owner may keep answering with the old text after a deselection, so
+// a paste then also needs the window left alone since the capture and the same owner, owner's
+// time and text.
 //   any check fails --> nothing sent, not pasted.          Either way: no longer verifiable.
 class CaptureWorker final
 {
@@ -60,7 +65,8 @@ public:
     CaptureWorker(const CaptureWorker &) = delete;
     CaptureWorker &operator=(const CaptureWorker &) = delete;
 
-    void requestCapture(WindowId window, std::uint64_t sequence);
+    // The worker gives up waiting on the target once `deadline` passes.
+    void requestCapture(WindowId window, std::uint64_t sequence, Clock::time_point deadline);
     void requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
                       std::uint64_t clipboardStamp);
     std::optional<CaptureResult> takeCaptureResult();
@@ -75,7 +81,10 @@ private:
     struct Shared;
     struct Target;
     static CaptureResult readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-                                    Target &target);
+                                    Clock::time_point deadline,
+                                    const std::function<bool()> &abandoned, Target &target);
+    static bool sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
+                              const std::function<bool()> &abandoned, const Target &target);
     static void run(std::shared_ptr<Shared> shared,
                     std::function<std::unique_ptr<TargetAccess>()> makeAccess);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +28,19 @@ struct FocusedField
     std::u16string selectionText;
     int selectionStart = 0;
     int selectionEnd = 0;
+};
+
+// The desktop's own selection (the X11 PRIMARY selection) as its owner handed it over, taken only
+// from the program that shows the target window.
+struct OwnSelection
+{
+    // The window that owns the selection.
+    std::uint64_t owner = 0;
+    // When the owner took the selection, in the server's milliseconds; absent when it would not say.
+    std::optional<std::uint32_t> since;
+    std::u16string text;
+    // The text is only the beginning of a selection too large to take whole.
+    bool cut = false;
 };
 
 // What the host's UI thread asks of the desktop. Lives on the UI thread.
@@ -65,6 +80,29 @@ public:
     virtual std::optional<FocusedField> focusedField() = 0;
     // Presses and releases Ctrl with `key` ('A' or 'V'); true when every event was sent.
     virtual bool sendChord(char key) = 0;
+
+    using Clock = std::chrono::steady_clock;
+    // The desktop's own selection when the program of `window` owns it and hands over text before
+    // `deadline`; nothing otherwise, or as soon as `abandoned` returns true. A desktop without
+    // such a selection always gives nothing.
+    virtual std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point deadline,
+                                                     const std::function<bool()> &abandoned)
+    {
+        (void)window, (void)deadline, (void)abandoned;
+        return std::nullopt;
+    }
+    // Starts following whether the user turns back to `window` after a capture from it.
+    virtual void watchWindow(WindowId window) { (void)window; }
+    // True when, since watchWindow(window), `window` lost the keyboard focus and got it back at
+    // most once (the paste's own activation), so nobody can have typed or clicked in it.
+    virtual bool leftAloneSinceWatch(WindowId window)
+    {
+        (void)window;
+        return false;
+    }
+    // True when the keyboard focus is in `window` (itself or a window inside it). Where keys
+    // always go to the foreground window, that is the foreground check.
+    virtual bool keyboardFocusIn(WindowId window) { return foregroundWindow() == window; }
 };
 
 } // namespace velkarion::host

@@ -1,5 +1,6 @@
 #include "desktop_access_x11.h"
 
+#include "primary_selection_x11.h"
 #include "x_display.h"
 
 #include <atspi/atspi.h>
@@ -88,6 +89,14 @@ public:
     bool modifierHeld() override { return m_display.modifierHeld(); }
     std::uint64_t clipboardStamp() override { return m_display.clipboardOwner(); }
     bool sendChord(char key) override { return m_display.sendChord(key); }
+    bool keyboardFocusIn(WindowId window) override { return m_display.keyboardFocusIn(window); }
+    std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point deadline,
+                                             const std::function<bool()> &abandoned) override
+    {
+        return m_selection.read(window, deadline, abandoned);
+    }
+    void watchWindow(WindowId window) override { m_selection.watch(window); }
+    bool leftAloneSinceWatch(WindowId window) override { return m_selection.leftAlone(window); }
 
     std::optional<FocusedField> focusedField() override
     {
@@ -168,6 +177,7 @@ private:
     }
 
     XDisplay m_display;
+    PrimarySelectionX11 m_selection { m_display };
     GMainContext *m_context = nullptr;
     bool m_available = false;
 };

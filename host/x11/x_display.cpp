@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
+#include <xcb/res.h>
 #include <xcb/xtest.h>
 
 #include <X11/keysym.h>
@@ -122,12 +123,82 @@ bool XDisplay::windowExists(WindowId window)
     return reply != nullptr;
 }
 
+bool XDisplay::hasClientIds()
+{
+    if (!m_clientIds) {
+        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_res_id);
+        bool usable = false;
+        if (extension && extension->present) {
+            const Reply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(
+                m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
+            usable = version
+                && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+        }
+        m_clientIds = usable;
+    }
+    return *m_clientIds;
+}
+
 qint64 XDisplay::windowPid(WindowId window)
 {
-    const QByteArray value = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4);
-    if (value.size() < 4)
+    if (window == 0)
         return 0;
-    return *reinterpret_cast<const quint32 *>(value.constData());
+    if (!hasClientIds()) {
+        // Every current server has the extension; without it the PID the window declares is all
+        // there is.
+        const QByteArray value = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4);
+        return value.size() < 4 ? 0 : *reinterpret_cast<const quint32 *>(value.constData());
+    }
+    const xcb_res_client_id_spec_t spec { quint32(window), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+    const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
+        m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
+    if (!reply)
+        return 0;
+    // A client that came over the network has no local process: nothing here is its program.
+    for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply.get());
+         it.rem; xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) && it.data->length >= 4)
+            return *xcb_res_client_id_value_value(it.data);
+    }
+    return 0;
+}
+
+bool XDisplay::sameClient(quint32 resource, quint32 other)
+{
+    if (resource == 0 || other == 0)
+        return false;
+    // Every client's ids share the base the server gave its connection; the mask of our own
+    // connection is the width of that base on this server.
+    const quint32 mask = xcb_get_setup(m_connection)->resource_id_mask;
+    if ((resource & ~mask) == (other & ~mask))
+        return true;
+    if (!hasClientIds())
+        return false;
+    const qint64 pid = windowPid(resource);
+    return pid > 0 && pid == windowPid(other);
+}
+
+bool XDisplay::keyboardFocusIn(WindowId window)
+{
+    if (window == 0)
+        return false;
+    const Reply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    if (!focus)
+        return false;
+    xcb_window_t current = focus->focus;
+    // None and PointerRoot name no window that could be ours; the walk ends at the root.
+    for (int depth = 0; depth < 64 && current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT
+         && current != m_root; ++depth) {
+        if (current == xcb_window_t(window))
+            return true;
+        const Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, current), nullptr));
+        if (!tree)
+            return false;
+        current = tree->parent;
+    }
+    return false;
 }
 
 QString XDisplay::windowTitle(WindowId window)

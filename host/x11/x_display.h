@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
+
 typedef struct xcb_connection_t xcb_connection_t;
 typedef struct _XCBKeySymbols xcb_key_symbols_t;
 
@@ -33,7 +35,14 @@ public:
     // The window the window manager calls active, or 0 (no window manager, nothing active).
     WindowId activeWindow();
     bool windowExists(WindowId window);
+    // The process of the client that made `window` (or any other resource), as the server knows
+    // it; 0 when unknown. A server without the X-Resource extension can only be told the
+    // `_NET_WM_PID` the window declares.
     qint64 windowPid(WindowId window);
+    // True when the two resources belong to one client connection, or to clients of one process.
+    bool sameClient(quint32 resource, quint32 other);
+    // True when the keyboard focus is `window` or a window inside it.
+    bool keyboardFocusIn(WindowId window);
     QString windowTitle(WindowId window);
     // Shift, Ctrl, Alt or Super down.
     bool modifierHeld();
@@ -46,8 +55,10 @@ public:
 
 private:
     QByteArray property(WindowId window, quint32 property, quint32 type, quint32 maxBytes);
+    bool hasClientIds();
 
     xcb_connection_t *m_connection = nullptr;
+    std::optional<bool> m_clientIds;
     xcb_key_symbols_t *m_symbols = nullptr;
     quint32 m_root = 0;
     QHash<QByteArray, quint32> m_atoms;

@@ -33,6 +33,12 @@ struct World
     std::u16string clipboard = u"on the clipboard";
     bool clipboardWritable = true;
     bool hang = false; // the accessibility layer never answers
+    // The desktop's own selection as the target's program hands it over, and what the worker
+    // learns about the target window's keyboard focus.
+    std::optional<OwnSelection> primary;
+    bool leftAlone = true;
+    bool keyboardFocus = true;
+    std::vector<WindowId> watched;
     std::vector<char> chords;
     int shown = 0;
     int hidden = 0;
@@ -109,8 +115,30 @@ public:
         world.with([&] { world.chords.push_back(key); });
         return true;
     }
+    std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point, const std::function<bool()> &) override
+    {
+        return world.with([&] { return window == kEditor ? world.primary : std::nullopt; });
+    }
+    void watchWindow(WindowId window) override { world.with([&] { world.watched.push_back(window); }); }
+    bool leftAloneSinceWatch(WindowId window) override
+    {
+        return world.with([&] { return !world.watched.empty() && world.watched.back() == window && world.leftAlone; });
+    }
+    bool keyboardFocusIn(WindowId window) override
+    {
+        return world.with([&] { return world.keyboardFocus && world.foreground == window; });
+    }
     World &world;
 };
+
+OwnSelection primarySelection(const std::u16string &text, std::optional<std::uint32_t> since = 5000)
+{
+    OwnSelection selection;
+    selection.owner = 0x400004;
+    selection.since = since;
+    selection.text = text;
+    return selection;
+}
 
 FocusedField lineEdit(const std::u16string &value, int start = 0, int end = 0)
 {
@@ -418,4 +446,110 @@ TEST_F(CapturePasteTest, BusyWhileCapturingAndAClipboardThatCannotBeWritten)
 
     world.clipboardWritable = false;
     EXPECT_EQ(paste(u"t", "1"), PasteReply::ClipboardBusy);
+}
+
+TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBeforeTheClipboard)
+{
+    machine->setExcludedApps({});
+    struct Case
+    {
+        const char *what;
+        bool automation;
+        std::optional<FocusedField> field;
+        std::optional<OwnSelection> primary;
+        std::u16string text;
+        const char *source;
+        bool token;
+        bool truncated;
+    };
+    OwnSelection huge = primarySelection(std::u16string(5000, u'x'));
+    huge.cut = true;
+    const Case cases[] = {
+        { "no accessibility", false, std::nullopt, primarySelection(u"big"), u"big", "selection", true, false },
+        { "no focused element", true, std::nullopt, primarySelection(u"big"), u"big", "selection", true, false },
+        // The focused element shows no selection, so the selected text is elsewhere: copy only.
+        { "focused element without a selection", true, lineEdit(u""), primarySelection(u"big"), u"big",
+          "selection", false, false },
+        // The accessibility layer's selection wins.
+        { "accessible selection", true, lineEdit(u"hello big world", 0, 5), primarySelection(u"big"),
+          u"hello", "selection", true, false },
+        { "owner would not say since when", false, std::nullopt, primarySelection(u"big", std::nullopt),
+          u"big", "selection", false, false },
+        { "too large to take whole", false, std::nullopt, huge, std::u16string(3000, u'x'), "selection", false, true },
+        { "nothing selected in the target's program", false, std::nullopt, std::nullopt, u"on the clipboard",
+          "clipboard", false, false },
+        { "an empty selection", false, std::nullopt, primarySelection(u""), u"on the clipboard", "clipboard",
+          false, false },
+    };
+    for (const Case &c : cases) {
+        world.with([&] {
+            world.automation = c.automation;
+            world.field = c.field;
+            world.primary = c.primary;
+            world.watched.clear();
+        });
+        const Call call = capture();
+        ASSERT_EQ(call.method, "capture") << c.what;
+        EXPECT_TRUE(call.capture.text == c.text) << c.what << ": " << call.capture.text.size() << " units";
+        EXPECT_EQ(call.capture.source, c.source) << c.what;
+        EXPECT_EQ(!call.capture.token.empty(), c.token) << c.what;
+        EXPECT_EQ(call.capture.truncated, c.truncated) << c.what;
+        // Only a capture that can be pasted back needs the window followed.
+        const bool fromPrimary = c.token && !c.field;
+        EXPECT_EQ(world.with([&] { return world.watched; }),
+                  fromPrimary ? std::vector<WindowId> { kEditor } : std::vector<WindowId> {})
+            << c.what;
+    }
+}
+
+TEST_F(CapturePasteTest, APasteIntoTheTargetsOwnSelectionNeedsTheWindowLeftAloneAndTheSameSelection)
+{
+    make({ .pasteDeadline = 150ms });
+    machine->setExcludedApps({});
+    struct Case
+    {
+        const char *what;
+        std::function<void(World &)> change; // between the capture and the paste
+        bool pasted = false;
+    };
+    const Case cases[] = {
+        { "nothing changed", [](World &) {}, true },
+        { "the user went back to the window", [](World &w) { w.leftAlone = false; } },
+        { "the keyboard focus is in another window", [](World &w) { w.keyboardFocus = false; } },
+        { "deselected: the owner let go", [](World &w) { w.primary.reset(); } },
+        { "another owner window", [](World &w) { w.primary->owner += 1; } },
+        { "selected again", [](World &w) { w.primary->since = 6000; } },
+        { "the owner no longer says since when", [](World &w) { w.primary->since.reset(); } },
+        { "other text", [](World &w) { w.primary->text = u"bug"; } },
+        { "now too large", [](World &w) { w.primary->cut = true; } },
+    };
+    for (const Case &c : cases) {
+        world.with([&] {
+            world.automation = false;
+            world.foreground = kEditor;
+            world.primary = primarySelection(u"big");
+            world.leftAlone = true;
+            world.keyboardFocus = true;
+            world.chords.clear();
+        });
+        const std::string token = capture().capture.token;
+        ASSERT_FALSE(token.empty()) << c.what;
+        world.with([&] {
+            world.foreground = kHost;
+            c.change(world);
+        });
+        EXPECT_EQ(paste(u"large", token), c.pasted ? PasteReply::Pasted : PasteReply::CopiedOnly) << c.what;
+        EXPECT_EQ(world.chords, c.pasted ? std::vector<char> { 'V' } : std::vector<char> {}) << c.what;
+    }
+}
+
+TEST_F(CapturePasteTest, NoKeysWhileTheKeyboardFocusIsOutsideAVerifiedField)
+{
+    make({ .pasteDeadline = 150ms });
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"hello big world", 6, 9);
+    const std::string token = capture().capture.token;
+    world.with([&] { world.foreground = kHost; world.keyboardFocus = false; });
+    EXPECT_EQ(paste(u"large", token), PasteReply::CopiedOnly);
+    EXPECT_TRUE(world.chords.empty());
 }

@@ -42,14 +42,14 @@ bool eventually(F check, int limitMs = kToolWaitMs)
 class LineProcess
 {
 public:
-    bool start(const QString &program, QString &error)
+    bool start(const QString &program, QString &error, const QStringList &arguments = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         desktop().addTo(env);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setReadChannel(QProcess::StandardOutput);
-        m_process.start(program, {});
+        m_process.start(program, arguments);
         if (!m_process.waitForStarted(kToolWaitMs)) {
             error = program + QStringLiteral(" did not start");
             return false;

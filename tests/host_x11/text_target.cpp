@@ -1,9 +1,13 @@
 // A small application with text fields for the desktop tests: a line edit, a multi-line editor
 // and a password field, driven by lines on standard input and answering on standard output.
+// With --no-accessibility it exposes nothing to assistive tools, as most applications on a
+// default desktop do.
 //
-//   focus NAME | set NAME TEXT | select NAME START END | text NAME | clipboard
-//   active | quit
+//   focus NAME | set NAME TEXT | select NAME START END | text NAME | selection NAME
+//   clipboard | copy TEXT
+//   active | accessible | freeze MILLISECONDS | quit
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -11,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextCursor>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -34,7 +39,15 @@ QString escaped(QString text)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const bool accessible = !(argc > 1 && qstrcmp(argv[1], "--no-accessibility") == 0);
+    if (accessible) {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    } else {
+        // The toolkit finds no accessibility bus, whatever the desktop has switched on.
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        qunsetenv("AT_SPI_BUS_ADDRESS");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Text target"));
@@ -114,6 +127,20 @@ int main(int argc, char **argv)
                 say(QStringLiteral("active %1 %2")
                         .arg(window.isActiveWindow() ? 1 : 0)
                         .arg(focused ? focused->accessibleName() : QString()));
+            } else if (verb == QLatin1String("selection")) {
+                const QString selected = name == QLatin1String("editor")
+                    ? editor->textCursor().selectedText()
+                    : static_cast<QLineEdit *>(field(name))->selectedText();
+                say(QStringLiteral("selection ") + escaped(selected));
+            } else if (verb == QLatin1String("copy")) {
+                QGuiApplication::clipboard()->setText(command.section(QLatin1Char(' '), 1));
+                say(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("accessible")) {
+                say(QStringLiteral("accessible %1").arg(QAccessible::isActive() ? 1 : 0));
+            } else if (verb == QLatin1String("freeze")) {
+                // A program that stops answering, as a busy one does.
+                say(QStringLiteral("ok"));
+                QThread::msleep(name.toULong());
             } else if (verb == QLatin1String("quit")) {
                 app.quit();
             }

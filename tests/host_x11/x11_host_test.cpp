@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <X11/keysym.h>
@@ -257,4 +258,146 @@ TEST_F(X11Host, ACombinationHeldByAnotherClientIsNotRegisteredAndThePreviousOneS
     EXPECT_TRUE(back.endsWith(QStringLiteral("[{\"hotkey_registered\":false}]"))) << back.toStdString();
     prepare(QStringLiteral("line"), QStringLiteral("still works"));
     EXPECT_EQ(pressShortcut().first, QStringLiteral("capture"));
+}
+
+namespace {
+
+// A second application that exposes nothing to accessibility, as Qt 6 applications, browsers and
+// many others do on a default desktop. Its selections are made with real keys, since only those
+// reach the desktop's own selection.
+class X11HostPlainTarget : public X11Host
+{
+protected:
+    void SetUp() override
+    {
+        X11Host::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QString error;
+        ASSERT_TRUE(plain.start(qEnvironmentVariable("TEXT_TARGET"), error, { QStringLiteral("--no-accessibility") }))
+            << error.toStdString();
+        ASSERT_EQ(plain.ask(QStringLiteral("accessible"), QStringLiteral("accessible ")), QStringLiteral("accessible 0"));
+    }
+
+    void preparePlain(const QString &text)
+    {
+        plain.ask(QStringLiteral("set line ") + text, QStringLiteral("ok"));
+        plain.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
+        ASSERT_TRUE(eventually([&] { return plain.focused(QStringLiteral("line")) && keyboard.activeWindow() == plain.window; }))
+            << "the plain target never became active";
+    }
+
+    // Selects units `start`..`end` of the focused line with Home, arrows and Shift.
+    void selectByKeys(TextTarget &app, int start, int end, const QString &expected)
+    {
+        keyboard.chord({ XK_Home });
+        for (int i = 0; i < start; ++i)
+            keyboard.chord({ XK_Right });
+        keyboard.press(XK_Shift_L);
+        for (int i = start; i < end; ++i)
+            keyboard.chord({ XK_Right });
+        keyboard.release(XK_Shift_L);
+        ASSERT_TRUE(eventually([&] {
+            return app.ask(QStringLiteral("selection line"), QStringLiteral("selection ")) == QStringLiteral("selection ") + expected;
+        }));
+    }
+
+    // Velkarion's window comes forward with the result, as the application asks after a capture.
+    void showHost()
+    {
+        host.ask(QStringLiteral("call show"), QStringLiteral("reply show"));
+        ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == host.window; }));
+    }
+
+    TextTarget plain;
+};
+
+} // namespace
+
+TEST_F(X11HostPlainTarget, ASelectionWithoutAccessibilityComesFromPrimaryAndIsReplaced)
+{
+    plain.ask(QStringLiteral("copy an old password"), QStringLiteral("ok"));
+    preparePlain(QStringLiteral("hello big world"));
+    selectByKeys(plain, 6, 9, QStringLiteral("big"));
+    const auto [method, capture] = pressShortcut();
+    ASSERT_EQ(method, QStringLiteral("capture")) << jsonLine(capture).toStdString();
+    EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("big"));
+    EXPECT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
+    EXPECT_EQ(capture.value(QStringLiteral("app_id")).toString(), QStringLiteral("text-target"));
+    const QString token = capture.value(QStringLiteral("token")).toString();
+    ASSERT_FALSE(token.isEmpty());
+
+    showHost();
+    EXPECT_EQ(pasteReply(QStringLiteral("large"), token), QStringLiteral("pasted"));
+    EXPECT_TRUE(eventually([&] { return plain.fieldText(QStringLiteral("line")) == QStringLiteral("hello large world"); }))
+        << plain.fieldText(QStringLiteral("line")).toStdString();
+}
+
+// The toolkit keeps answering with the old text after a deselection, so the selection is not
+// asked: any chance the user had to change it means no keystroke.
+TEST_F(X11HostPlainTarget, ASelectionThatMayHaveChangedAfterTheCaptureGetsNoKeystroke)
+{
+    struct Trial
+    {
+        const char *what;
+        std::function<void()> between; // between the capture and the paste
+    };
+    const Trial trials[] = {
+        { "deselected after going back to the window", [&] {
+              showHost();
+              plain.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
+              ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == plain.window; }));
+              keyboard.chord({ XK_End });
+              showHost();
+          } },
+        { "deselected without leaving the window", [&] { keyboard.chord({ XK_End }); } },
+    };
+    for (const Trial &trial : trials) {
+        SCOPED_TRACE(trial.what);
+        preparePlain(QStringLiteral("hello big world"));
+        selectByKeys(plain, 6, 9, QStringLiteral("big"));
+        const auto [method, capture] = pressShortcut();
+        ASSERT_EQ(method, QStringLiteral("capture"));
+        ASSERT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
+        trial.between();
+        ASSERT_TRUE(eventually([&] { return plain.ask(QStringLiteral("selection line"), QStringLiteral("selection ")) == QStringLiteral("selection "); }));
+        EXPECT_EQ(pasteReply(QStringLiteral("large"), capture.value(QStringLiteral("token")).toString()),
+                  QStringLiteral("copied-only"));
+        EXPECT_EQ(plain.fieldText(QStringLiteral("line")), QStringLiteral("hello big world"));
+        EXPECT_EQ(plain.clipboard(), QStringLiteral("large"));
+    }
+}
+
+TEST_F(X11HostPlainTarget, ASelectionOfAnotherProgramIsNotTaken)
+{
+    // The accessible target selects something; the plain one, in front, has nothing selected.
+    prepare(QStringLiteral("line"), QStringLiteral("not yours"));
+    selectByKeys(target, 0, 3, QStringLiteral("not"));
+    preparePlain(QStringLiteral("mine"));
+    plain.ask(QStringLiteral("copy on the clipboard"), QStringLiteral("ok"));
+    const auto [method, capture] = pressShortcut();
+    ASSERT_EQ(method, QStringLiteral("capture"));
+    EXPECT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("clipboard"));
+    EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("on the clipboard"));
+    EXPECT_EQ(capture.value(QStringLiteral("token")).toString(), QString());
+}
+
+TEST_F(X11HostPlainTarget, AProgramThatNeverHandsOverItsSelectionDoesNotHoldUpTheCapture)
+{
+    preparePlain(QStringLiteral("hello big world"));
+    selectByKeys(plain, 6, 9, QStringLiteral("big"));
+    plain.ask(QStringLiteral("freeze 4500"), QStringLiteral("ok"));
+    QElapsedTimer clock;
+    clock.start();
+    const auto [method, argument] = pressShortcut();
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(method, QStringLiteral("error")) << jsonLine(argument).toStdString();
+    // The host's capture deadline is three seconds.
+    EXPECT_LT(took, 4000);
+
+    // Once the program answers again, so does the worker.
+    ASSERT_TRUE(eventually([&] { return plain.focused(QStringLiteral("line")); }));
+    const auto [again, capture] = pressShortcut();
+    ASSERT_EQ(again, QStringLiteral("capture"));
+    EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("big"));
 }
