@@ -3,8 +3,8 @@
 // With --no-accessibility it exposes nothing to assistive tools, as most applications on a
 // default desktop do.
 //
-//   focus NAME | set NAME TEXT | select NAME START END | text NAME | selection NAME
-//   clipboard | copy TEXT
+//   focus NAME | set NAME TEXT | fill editor LINES | select NAME START END | text NAME
+//   selection NAME | clipboard | copy TEXT
 //   active | accessible | freeze MILLISECONDS | quit
 
 #include <QAccessible>
@@ -105,6 +105,14 @@ int main(int argc, char **argv)
                     editor->setPlainText(text);
                 else
                     static_cast<QLineEdit *>(field(name))->setText(text);
+                say(QStringLiteral("ok"));
+            } else if (verb == QLatin1String("fill")) {
+                // Many short lines, which the editor lays out quickly, unlike one long line.
+                const QString line(99, QLatin1Char('x'));
+                QStringList lines;
+                for (int i = words.value(2).toInt(); i > 0; --i)
+                    lines << line;
+                editor->setPlainText(lines.join(QLatin1Char('\n')));
                 say(QStringLiteral("ok"));
             } else if (verb == QLatin1String("select")) {
                 const int start = words.value(2).toInt();

@@ -277,6 +277,8 @@ protected:
         ASSERT_TRUE(plain.start(qEnvironmentVariable("TEXT_TARGET"), error, { QStringLiteral("--no-accessibility") }))
             << error.toStdString();
         ASSERT_EQ(plain.ask(QStringLiteral("accessible"), QStringLiteral("accessible ")), QStringLiteral("accessible 0"));
+        // The new window takes the focus once the window manager maps it; not later, mid-test.
+        ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == plain.window; }));
     }
 
     void preparePlain(const QString &text)
@@ -386,6 +388,7 @@ TEST_F(X11HostPlainTarget, AProgramThatNeverHandsOverItsSelectionDoesNotHoldUpTh
 {
     preparePlain(QStringLiteral("hello big world"));
     selectByKeys(plain, 6, 9, QStringLiteral("big"));
+    ASSERT_EQ(keyboard.activeWindow(), plain.window);
     plain.ask(QStringLiteral("freeze 4500"), QStringLiteral("ok"));
     QElapsedTimer clock;
     clock.start();
@@ -400,4 +403,57 @@ TEST_F(X11HostPlainTarget, AProgramThatNeverHandsOverItsSelectionDoesNotHoldUpTh
     const auto [again, capture] = pressShortcut();
     ASSERT_EQ(again, QStringLiteral("capture"));
     EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("big"));
+}
+
+// The toolkit hands over even a megabyte at once; the capture reads the beginning, says so, and
+// never pastes over a text it did not read whole.
+TEST_F(X11HostPlainTarget, AHugeSelectionIsCut)
+{
+    // 3000 lines of 99 characters and a line break: 300 000 units, about 290 kB.
+    const QStringList lines(3000, QString(99, QLatin1Char('x')));
+    const QString huge = lines.join(QLatin1Char('\n'));
+    plain.ask(QStringLiteral("fill editor 3000"), QStringLiteral("ok"));
+    plain.ask(QStringLiteral("focus editor"), QStringLiteral("ok"));
+    ASSERT_TRUE(eventually([&] { return plain.focused(QStringLiteral("editor")) && keyboard.activeWindow() == plain.window; }));
+    keyboard.chord({ XK_Control_L, XK_Home });
+    keyboard.chord({ XK_Control_L, XK_Shift_L, XK_End });
+    ASSERT_TRUE(eventually([&] {
+        return plain.ask(QStringLiteral("selection editor"), QStringLiteral("selection ")).size() == 10 + huge.size();
+    }));
+    const auto [method, capture] = pressShortcut();
+    ASSERT_EQ(method, QStringLiteral("capture"));
+    EXPECT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
+    EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), huge.left(3000));
+    EXPECT_EQ(capture.value(QStringLiteral("truncated")), QVariant(true));
+    EXPECT_EQ(capture.value(QStringLiteral("token")).toString(), QString());
+}
+
+// A selection handed over in pieces is put together whole up to the limit, and cut beyond it.
+TEST_F(X11Host, ASelectionHandedOverInPiecesIsJoinedOrCut)
+{
+    struct Case
+    {
+        int bytes;
+        int piece;
+        bool cut;
+    };
+    const Case cases[] = { { 100000, 4096, false }, { 300000, 65536, true } };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        LineProcess owner;
+        QString error;
+        ASSERT_TRUE(owner.start(qEnvironmentVariable("PRIMARY_OWNER"), error)) << error.toStdString();
+        ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == owner.window; }));
+        ASSERT_EQ(owner.ask(QStringLiteral("own %1 %2").arg(c.bytes).arg(c.piece), QStringLiteral("ok")), QStringLiteral("ok"));
+        QString digits;
+        for (int i = 0; i < c.bytes; ++i)
+            digits.append(QChar(u'0' + i % 10));
+
+        const auto [method, capture] = pressShortcut();
+        ASSERT_EQ(method, QStringLiteral("capture"));
+        EXPECT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
+        EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), c.cut ? digits.left(3000) : digits);
+        EXPECT_EQ(capture.value(QStringLiteral("truncated")), QVariant(c.cut));
+        EXPECT_EQ(capture.value(QStringLiteral("token")).toString().isEmpty(), c.cut);
+    }
 }
