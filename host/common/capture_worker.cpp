@@ -62,7 +62,8 @@ CaptureWorker::~CaptureWorker()
     stop();
 }
 
-void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence, Clock::time_point deadline)
+void CaptureWorker::requestCapture(
+    WindowId window, std::uint64_t sequence, Clock::time_point deadline)
 {
     {
         std::lock_guard lock(m_shared->mutex);
@@ -140,8 +141,8 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
             return shared->stop || request.sequence != shared->current;
         };
         if (!request.paste) {
-            CaptureResult result = readTarget(*access, request.window, request.sequence,
-                                              request.deadline, abandoned, target);
+            CaptureResult result = readTarget(
+                *access, request.window, request.sequence, request.deadline, abandoned, target);
             std::lock_guard lock(shared->mutex);
             if (!shared->stop && request.sequence == shared->current)
                 shared->capture = std::move(result);
@@ -168,8 +169,7 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         std::lock_guard lock(shared->mutex);
         const auto stillWanted = [&] {
             return !shared->stop && request.sequence == shared->current
-                && Clock::now() < request.deadline
-                && access->foregroundWindow() == request.window
+                && Clock::now() < request.deadline && access->foregroundWindow() == request.window
                 && access->keyboardFocusIn(request.window) && !access->modifierHeld()
                 && access->clipboardStamp() == request.clipboardStamp;
         };
@@ -186,7 +186,7 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
 }
 
 bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
-                                  const std::function<bool()> &abandoned, const Target &target)
+    const std::function<bool()> &abandoned, const Target &target)
 {
     // The focus question comes first: its answer also brings in every focus change before it.
     if (!target.verifiable || window != target.window || access.foregroundWindow() != window
@@ -197,9 +197,9 @@ bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, Clock::
         && now->since == target.selected->since && now->text == target.selected->text;
 }
 
-CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-                                        Clock::time_point deadline,
-                                        const std::function<bool()> &abandoned, Target &target)
+CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window,
+    std::uint64_t sequence, Clock::time_point deadline, const std::function<bool()> &abandoned,
+    Target &target)
 {
     CaptureResult result;
     result.sequence = sequence;
@@ -249,7 +249,8 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, s
             return result;
         }
         if (selected && !selected->text.empty()) {
-            const CutText cut = selected->cut ? cutCapturedText(selected->text) : CutText { selected->text };
+            const CutText cut
+                = selected->cut ? cutCapturedText(selected->text) : CutText { selected->text };
             result.text = cut.text;
             result.truncated = selected->cut;
             result.source = "selection";

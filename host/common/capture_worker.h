@@ -81,10 +81,9 @@ private:
     struct Shared;
     struct Target;
     static CaptureResult readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-                                    Clock::time_point deadline,
-                                    const std::function<bool()> &abandoned, Target &target);
+        Clock::time_point deadline, const std::function<bool()> &abandoned, Target &target);
     static bool sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
-                              const std::function<bool()> &abandoned, const Target &target);
+        const std::function<bool()> &abandoned, const Target &target);
     static void run(std::shared_ptr<Shared> shared,
                     std::function<std::unique_ptr<TargetAccess>()> makeAccess);
 

@@ -36,7 +36,8 @@ struct OwnSelection
 {
     // The window that owns the selection.
     std::uint64_t owner = 0;
-    // When the owner took the selection, in the server's milliseconds; absent when it would not say.
+    // When the owner took the selection, in the server's milliseconds; absent when it would not
+    // say.
     std::optional<std::uint32_t> since;
     std::u16string text;
     // The text is only the beginning of a selection too large to take whole.
@@ -85,8 +86,8 @@ public:
     // The desktop's own selection when the program of `window` owns it and hands over text before
     // `deadline`; nothing otherwise, or as soon as `abandoned` returns true. A desktop without
     // such a selection always gives nothing.
-    virtual std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point deadline,
-                                                     const std::function<bool()> &abandoned)
+    virtual std::optional<OwnSelection> ownSelection(
+        WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned)
     {
         (void)window, (void)deadline, (void)abandoned;
         return std::nullopt;

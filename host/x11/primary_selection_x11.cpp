@@ -17,13 +17,11 @@ namespace velkarion::host::x11 {
 
 namespace {
 
-template<typename T>
-struct FreeReply
+template<typename T> struct FreeReply
 {
     void operator()(T *reply) const { std::free(reply); }
 };
-template<typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
+template<typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 // How long one wait on the connection lasts before the stop flag is looked at again.
 constexpr std::chrono::milliseconds kSlice { 20 };
@@ -44,7 +42,7 @@ PrimarySelectionX11::PrimarySelectionX11(XDisplay &display)
     m_window = xcb_generate_id(c);
     const quint32 events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_display.root(), -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     m_property = m_display.atom("VELKARION_SELECTION");
     xcb_flush(c);
 }
@@ -58,7 +56,7 @@ PrimarySelectionX11::~PrimarySelectionX11()
 }
 
 bool PrimarySelectionX11::waitFor(const std::function<bool(const void *event)> &done,
-                                  Clock::time_point deadline, const std::function<bool()> &abandoned)
+    Clock::time_point deadline, const std::function<bool()> &abandoned)
 {
     xcb_connection_t *c = m_display.connection();
     xcb_flush(c);
@@ -71,7 +69,8 @@ bool PrimarySelectionX11::waitFor(const std::function<bool(const void *event)> &
         }
         if (xcb_connection_has_error(c) || (abandoned && abandoned()))
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             return false;
         pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
@@ -90,9 +89,11 @@ void PrimarySelectionX11::count(const void *generic)
     const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
     if (m_watched == 0 || focus->event != m_watched)
         return;
-    // Moves inside the window, and the key grab of our own shortcut, are not the user turning to it.
+    // Moves inside the window, and the key grab of our own shortcut, are not the user turning to
+    // it.
     if (focus->detail == XCB_NOTIFY_DETAIL_INFERIOR || focus->detail == XCB_NOTIFY_DETAIL_POINTER
-        || focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT || focus->detail == XCB_NOTIFY_DETAIL_NONE)
+        || focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT
+        || focus->detail == XCB_NOTIFY_DETAIL_NONE)
         return;
     if (focus->mode != XCB_NOTIFY_MODE_NORMAL && focus->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
         return;
@@ -135,13 +136,13 @@ bool PrimarySelectionX11::leftAlone(WindowId window)
     return m_focusLost >= 1 && m_focusBack <= 1;
 }
 
-std::optional<quint32> PrimarySelectionX11::serverTime(Clock::time_point deadline,
-                                                       const std::function<bool()> &abandoned)
+std::optional<quint32> PrimarySelectionX11::serverTime(
+    Clock::time_point deadline, const std::function<bool()> &abandoned)
 {
     // Appending nothing changes nothing but still reports the server's time.
     const quint32 probe = m_display.atom("VELKARION_TIME");
     xcb_change_property(m_display.connection(), XCB_PROP_MODE_APPEND, m_window, probe,
-                        XCB_ATOM_INTEGER, 32, 0, nullptr);
+        XCB_ATOM_INTEGER, 32, 0, nullptr);
     quint32 time = 0;
     const bool got = waitFor(
         [&](const void *generic) {
@@ -159,8 +160,7 @@ std::optional<quint32> PrimarySelectionX11::serverTime(Clock::time_point deadlin
 }
 
 PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32 time,
-                                                         Clock::time_point deadline,
-                                                         const std::function<bool()> &abandoned)
+    Clock::time_point deadline, const std::function<bool()> &abandoned)
 {
     xcb_connection_t *c = m_display.connection();
     xcb_convert_selection(c, m_window, XCB_ATOM_PRIMARY, target, m_property, time);
@@ -173,7 +173,8 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
                 return false;
             const auto *notify = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
             if (notify->requestor != m_window || notify->selection != XCB_ATOM_PRIMARY
-                || notify->target != target || (notify->time != time && notify->time != XCB_CURRENT_TIME))
+                || notify->target != target
+                || (notify->time != time && notify->time != XCB_CURRENT_TIME))
                 return false;
             property = notify->property;
             return true;
@@ -185,8 +186,8 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
     answer.kind = Answer::Kind::Refused;
     if (property == XCB_NONE)
         return answer;
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kByteLimit / 4),
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c,
+        xcb_get_property(c, 0, m_window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, kByteLimit / 4),
         nullptr));
     if (!reply || reply->type == XCB_NONE) {
         xcb_delete_property(c, m_window, property);
@@ -200,7 +201,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
     answer.kind = Answer::Kind::Data;
     answer.type = reply->type;
     answer.bytes = QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
-                              xcb_get_property_value_length(reply.get()) * (reply->format / 8));
+        xcb_get_property_value_length(reply.get()) * (reply->format / 8));
     answer.cut = reply->bytes_after > 0;
     xcb_delete_property(c, m_window, property);
     xcb_flush(c);
@@ -209,8 +210,8 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
 
 // The owner sends a large selection in pieces, each once the previous one has been deleted, and
 // ends with an empty one. Past the limit the rest is not waited for.
-PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(Clock::time_point deadline,
-                                                                   const std::function<bool()> &abandoned)
+PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(
+    Clock::time_point deadline, const std::function<bool()> &abandoned)
 {
     xcb_connection_t *c = m_display.connection();
     Answer answer;
@@ -218,7 +219,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(Clock::time_p
     for (;;) {
         const bool more = waitFor(
             [&](const void *generic) {
-            const auto *event = static_cast<const xcb_generic_event_t *>(generic);
+                const auto *event = static_cast<const xcb_generic_event_t *>(generic);
                 if (eventType(event) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
@@ -229,8 +230,9 @@ PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(Clock::time_p
         if (!more)
             return {};
         const quint32 room = quint32(kByteLimit - answer.bytes.size());
-        const Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-            c, xcb_get_property(c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, (room + 3) / 4),
+        const Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(c,
+            xcb_get_property(
+                c, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, (room + 3) / 4),
             nullptr));
         if (!piece)
             return {};
@@ -253,20 +255,21 @@ PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(Clock::time_p
     }
 }
 
-std::optional<OwnSelection> PrimarySelectionX11::read(WindowId window, Clock::time_point deadline,
-                                                      const std::function<bool()> &abandoned)
+std::optional<OwnSelection> PrimarySelectionX11::read(
+    WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned)
 {
     if (!m_window)
         return std::nullopt;
     xcb_connection_t *c = m_display.connection();
     const auto owner = [&] {
-        const Reply<xcb_get_selection_owner_reply_t> reply(
-            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
+        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            c, xcb_get_selection_owner(c, XCB_ATOM_PRIMARY), nullptr));
         return reply ? quint32(reply->owner) : quint32(XCB_NONE);
     };
     OwnSelection selection;
     selection.owner = owner();
-    if (selection.owner == XCB_NONE || !m_display.sameClient(quint32(selection.owner), quint32(window)))
+    if (selection.owner == XCB_NONE
+        || !m_display.sameClient(quint32(selection.owner), quint32(window)))
         return std::nullopt;
     const std::optional<quint32> time = serverTime(deadline, abandoned);
     if (!time)

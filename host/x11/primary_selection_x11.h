@@ -29,8 +29,8 @@ public:
 
     // PRIMARY with the time its owner took it and its text, when the owner belongs to the client
     // (or process) of `window` and answers before `deadline`; nothing otherwise.
-    std::optional<OwnSelection> read(WindowId window, Clock::time_point deadline,
-                                     const std::function<bool()> &abandoned);
+    std::optional<OwnSelection> read(
+        WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned);
 
     // Starts counting the focus changes of `window`, forgetting those of an earlier one.
     void watch(WindowId window);
@@ -48,14 +48,15 @@ private:
     };
 
     Answer convert(quint32 target, quint32 time, Clock::time_point deadline,
-                   const std::function<bool()> &abandoned);
+        const std::function<bool()> &abandoned);
     Answer readIncrementally(Clock::time_point deadline, const std::function<bool()> &abandoned);
     // The server's time now, from a change to a property of our own window.
-    std::optional<quint32> serverTime(Clock::time_point deadline, const std::function<bool()> &abandoned);
+    std::optional<quint32> serverTime(
+        Clock::time_point deadline, const std::function<bool()> &abandoned);
     // Handles queued events until `done` holds for one, the deadline passes or the wait is
     // abandoned. Events are xcb's, kept out of this header.
     bool waitFor(const std::function<bool(const void *event)> &done, Clock::time_point deadline,
-                 const std::function<bool()> &abandoned);
+        const std::function<bool()> &abandoned);
     void count(const void *event);
     void drain();
 

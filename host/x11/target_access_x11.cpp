@@ -91,7 +91,7 @@ public:
     bool sendChord(char key) override { return m_display.sendChord(key); }
     bool keyboardFocusIn(WindowId window) override { return m_display.keyboardFocusIn(window); }
     std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point deadline,
-                                             const std::function<bool()> &abandoned) override
+        const std::function<bool()> &abandoned) override
     {
         return m_selection.read(window, deadline, abandoned);
     }

@@ -1,8 +1,8 @@
 #include "x_display.h"
 
+#include <xcb/res.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
-#include <xcb/res.h>
 #include <xcb/xtest.h>
 
 #include <X11/keysym.h>
@@ -126,13 +126,15 @@ bool XDisplay::windowExists(WindowId window)
 bool XDisplay::hasClientIds()
 {
     if (!m_clientIds) {
-        const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_res_id);
+        const xcb_query_extension_reply_t *extension
+            = xcb_get_extension_data(m_connection, &xcb_res_id);
         bool usable = false;
         if (extension && extension->present) {
             const Reply<xcb_res_query_version_reply_t> version(xcb_res_query_version_reply(
                 m_connection, xcb_res_query_version(m_connection, 1, 2), nullptr));
             usable = version
-                && (version->server_major > 1 || (version->server_major == 1 && version->server_minor >= 2));
+                && (version->server_major > 1
+                    || (version->server_major == 1 && version->server_minor >= 2));
         }
         m_clientIds = usable;
     }
@@ -149,7 +151,8 @@ qint64 XDisplay::windowPid(WindowId window)
         const QByteArray value = property(window, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 4);
         return value.size() < 4 ? 0 : *reinterpret_cast<const quint32 *>(value.constData());
     }
-    const xcb_res_client_id_spec_t spec { quint32(window), XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
+    const xcb_res_client_id_spec_t spec { quint32(window),
+        XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID };
     const Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
         m_connection, xcb_res_query_client_ids(m_connection, 1, &spec), nullptr));
     if (!reply)
@@ -189,7 +192,8 @@ bool XDisplay::keyboardFocusIn(WindowId window)
     xcb_window_t current = focus->focus;
     // None and PointerRoot name no window that could be ours; the walk ends at the root.
     for (int depth = 0; depth < 64 && current != XCB_NONE && current != XCB_INPUT_FOCUS_POINTER_ROOT
-         && current != m_root; ++depth) {
+         && current != m_root;
+         ++depth) {
         if (current == xcb_window_t(window))
             return true;
         const Reply<xcb_query_tree_reply_t> tree(

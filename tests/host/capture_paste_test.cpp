@@ -115,14 +115,20 @@ public:
         world.with([&] { world.chords.push_back(key); });
         return true;
     }
-    std::optional<OwnSelection> ownSelection(WindowId window, Clock::time_point, const std::function<bool()> &) override
+    std::optional<OwnSelection> ownSelection(
+        WindowId window, Clock::time_point, const std::function<bool()> &) override
     {
         return world.with([&] { return window == kEditor ? world.primary : std::nullopt; });
     }
-    void watchWindow(WindowId window) override { world.with([&] { world.watched.push_back(window); }); }
+    void watchWindow(WindowId window) override
+    {
+        world.with([&] { world.watched.push_back(window); });
+    }
     bool leftAloneSinceWatch(WindowId window) override
     {
-        return world.with([&] { return !world.watched.empty() && world.watched.back() == window && world.leftAlone; });
+        return world.with([&] {
+            return !world.watched.empty() && world.watched.back() == window && world.leftAlone;
+        });
     }
     bool keyboardFocusIn(WindowId window) override
     {
@@ -465,21 +471,24 @@ TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBefore
     OwnSelection huge = primarySelection(std::u16string(5000, u'x'));
     huge.cut = true;
     const Case cases[] = {
-        { "no accessibility", false, std::nullopt, primarySelection(u"big"), u"big", "selection", true, false },
-        { "no focused element", true, std::nullopt, primarySelection(u"big"), u"big", "selection", true, false },
+        { "no accessibility", false, std::nullopt, primarySelection(u"big"), u"big", "selection",
+            true, false },
+        { "no focused element", true, std::nullopt, primarySelection(u"big"), u"big", "selection",
+            true, false },
         // The focused element shows no selection, so the selected text is elsewhere: copy only.
-        { "focused element without a selection", true, lineEdit(u""), primarySelection(u"big"), u"big",
-          "selection", false, false },
+        { "focused element without a selection", true, lineEdit(u""), primarySelection(u"big"),
+            u"big", "selection", false, false },
         // The accessibility layer's selection wins.
-        { "accessible selection", true, lineEdit(u"hello big world", 0, 5), primarySelection(u"big"),
-          u"hello", "selection", true, false },
-        { "owner would not say since when", false, std::nullopt, primarySelection(u"big", std::nullopt),
-          u"big", "selection", false, false },
-        { "too large to take whole", false, std::nullopt, huge, std::u16string(3000, u'x'), "selection", false, true },
-        { "nothing selected in the target's program", false, std::nullopt, std::nullopt, u"on the clipboard",
-          "clipboard", false, false },
-        { "an empty selection", false, std::nullopt, primarySelection(u""), u"on the clipboard", "clipboard",
-          false, false },
+        { "accessible selection", true, lineEdit(u"hello big world", 0, 5),
+            primarySelection(u"big"), u"hello", "selection", true, false },
+        { "owner would not say since when", false, std::nullopt,
+            primarySelection(u"big", std::nullopt), u"big", "selection", false, false },
+        { "too large to take whole", false, std::nullopt, huge, std::u16string(3000, u'x'),
+            "selection", false, true },
+        { "nothing selected in the target's program", false, std::nullopt, std::nullopt,
+            u"on the clipboard", "clipboard", false, false },
+        { "an empty selection", false, std::nullopt, primarySelection(u""), u"on the clipboard",
+            "clipboard", false, false },
     };
     for (const Case &c : cases) {
         world.with([&] {
@@ -490,14 +499,15 @@ TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBefore
         });
         const Call call = capture();
         ASSERT_EQ(call.method, "capture") << c.what;
-        EXPECT_TRUE(call.capture.text == c.text) << c.what << ": " << call.capture.text.size() << " units";
+        EXPECT_TRUE(call.capture.text == c.text)
+            << c.what << ": " << call.capture.text.size() << " units";
         EXPECT_EQ(call.capture.source, c.source) << c.what;
         EXPECT_EQ(!call.capture.token.empty(), c.token) << c.what;
         EXPECT_EQ(call.capture.truncated, c.truncated) << c.what;
         // Only a capture that can be pasted back needs the window followed.
         const bool fromPrimary = c.token && !c.field;
         EXPECT_EQ(world.with([&] { return world.watched; }),
-                  fromPrimary ? std::vector<WindowId> { kEditor } : std::vector<WindowId> {})
+            fromPrimary ? std::vector<WindowId> { kEditor } : std::vector<WindowId> {})
             << c.what;
     }
 }
@@ -538,8 +548,10 @@ TEST_F(CapturePasteTest, APasteIntoTheTargetsOwnSelectionNeedsTheWindowLeftAlone
             world.foreground = kHost;
             c.change(world);
         });
-        EXPECT_EQ(paste(u"large", token), c.pasted ? PasteReply::Pasted : PasteReply::CopiedOnly) << c.what;
-        EXPECT_EQ(world.chords, c.pasted ? std::vector<char> { 'V' } : std::vector<char> {}) << c.what;
+        EXPECT_EQ(paste(u"large", token), c.pasted ? PasteReply::Pasted : PasteReply::CopiedOnly)
+            << c.what;
+        EXPECT_EQ(world.chords, c.pasted ? std::vector<char> { 'V' } : std::vector<char> {})
+            << c.what;
     }
 }
 
@@ -549,7 +561,10 @@ TEST_F(CapturePasteTest, NoKeysWhileTheKeyboardFocusIsOutsideAVerifiedField)
     machine->setExcludedApps({});
     world.field = lineEdit(u"hello big world", 6, 9);
     const std::string token = capture().capture.token;
-    world.with([&] { world.foreground = kHost; world.keyboardFocus = false; });
+    world.with([&] {
+        world.foreground = kHost;
+        world.keyboardFocus = false;
+    });
     EXPECT_EQ(paste(u"large", token), PasteReply::CopiedOnly);
     EXPECT_TRUE(world.chords.empty());
 }

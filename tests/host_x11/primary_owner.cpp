@@ -23,7 +23,8 @@ xcb_window_t window = 0;
 
 xcb_atom_t atom(const char *name)
 {
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
+    xcb_intern_atom_reply_t *reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::strlen(name), name), nullptr);
     const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return value;
@@ -53,9 +54,10 @@ int main()
     window = xcb_generate_id(c);
     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
     const char title[] = "Primary owner";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, sizeof title - 1, title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+        sizeof title - 1, title);
     xcb_map_window(c, window);
     xcb_flush(c);
 
@@ -71,7 +73,8 @@ int main()
     for (;;) {
         pollfd fds[2] = { { STDIN_FILENO, POLLIN, 0 }, { xcb_get_file_descriptor(c), POLLIN, 0 } };
         while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event, &std::free);
+            const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(
+                event, &std::free);
             switch (event->response_type & 0x7f) {
             case XCB_MAP_NOTIFY:
                 say("ready " + std::to_string(window));
@@ -91,8 +94,8 @@ int main()
                     break;
                 Transfer &transfer = found->second;
                 const std::size_t size = std::min(piece, text.size() - transfer.sent);
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, change->window, change->atom, utf8, 8, size,
-                                    text.data() + transfer.sent);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, change->window, change->atom, utf8, 8,
+                    size, text.data() + transfer.sent);
                 transfer.sent += size;
                 if (size == 0)
                     transfers.erase(found);
@@ -109,21 +112,23 @@ int main()
                 notify.target = request->target;
                 notify.property = request->property;
                 if (request->target == timestamp) {
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property,
-                                        XCB_ATOM_INTEGER, 32, 1, &since);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor,
+                        request->property, XCB_ATOM_INTEGER, 32, 1, &since);
                 } else if (request->target == utf8 && text.size() > piece) {
                     const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
                     xcb_change_window_attributes(c, request->requestor, XCB_CW_EVENT_MASK, &events);
                     const std::uint32_t size = std::uint32_t(text.size());
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, incr, 32, 1, &size);
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor,
+                        request->property, incr, 32, 1, &size);
                     transfers[{ request->requestor, request->property }] = {};
                 } else if (request->target == utf8) {
-                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor, request->property, utf8, 8,
-                                        text.size(), text.data());
+                    xcb_change_property(c, XCB_PROP_MODE_REPLACE, request->requestor,
+                        request->property, utf8, 8, text.size(), text.data());
                 } else {
                     notify.property = XCB_NONE;
                 }
-                xcb_send_event(c, 0, request->requestor, 0, reinterpret_cast<const char *>(&notify));
+                xcb_send_event(
+                    c, 0, request->requestor, 0, reinterpret_cast<const char *>(&notify));
                 xcb_flush(c);
                 break;
             }
@@ -152,7 +157,8 @@ int main()
                         text.push_back(char('0' + i % 10));
                     // The server's time for the claim comes with the change of a property.
                     wantOwnership = true;
-                    xcb_change_property(c, XCB_PROP_MODE_APPEND, window, stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
+                    xcb_change_property(
+                        c, XCB_PROP_MODE_APPEND, window, stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
                     xcb_flush(c);
                 }
             }

@@ -1,8 +1,8 @@
 #include "desktop_tools.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QElapsedTimer>
 #include <QJsonObject>
 
 #include <X11/keysym.h>
@@ -274,9 +274,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         QString error;
-        ASSERT_TRUE(plain.start(qEnvironmentVariable("TEXT_TARGET"), error, { QStringLiteral("--no-accessibility") }))
+        ASSERT_TRUE(plain.start(
+            qEnvironmentVariable("TEXT_TARGET"), error, { QStringLiteral("--no-accessibility") }))
             << error.toStdString();
-        ASSERT_EQ(plain.ask(QStringLiteral("accessible"), QStringLiteral("accessible ")), QStringLiteral("accessible 0"));
+        ASSERT_EQ(plain.ask(QStringLiteral("accessible"), QStringLiteral("accessible ")),
+            QStringLiteral("accessible 0"));
         // The new window takes the focus once the window manager maps it; not later, mid-test.
         ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == plain.window; }));
     }
@@ -285,8 +287,9 @@ protected:
     {
         plain.ask(QStringLiteral("set line ") + text, QStringLiteral("ok"));
         plain.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
-        ASSERT_TRUE(eventually([&] { return plain.focused(QStringLiteral("line")) && keyboard.activeWindow() == plain.window; }))
-            << "the plain target never became active";
+        ASSERT_TRUE(eventually([&] {
+            return plain.focused(QStringLiteral("line")) && keyboard.activeWindow() == plain.window;
+        })) << "the plain target never became active";
     }
 
     // Selects units `start`..`end` of the focused line with Home, arrows and Shift.
@@ -300,7 +303,8 @@ protected:
             keyboard.chord({ XK_Right });
         keyboard.release(XK_Shift_L);
         ASSERT_TRUE(eventually([&] {
-            return app.ask(QStringLiteral("selection line"), QStringLiteral("selection ")) == QStringLiteral("selection ") + expected;
+            return app.ask(QStringLiteral("selection line"), QStringLiteral("selection "))
+                == QStringLiteral("selection ") + expected;
         }));
     }
 
@@ -331,8 +335,9 @@ TEST_F(X11HostPlainTarget, ASelectionWithoutAccessibilityComesFromPrimaryAndIsRe
 
     showHost();
     EXPECT_EQ(pasteReply(QStringLiteral("large"), token), QStringLiteral("pasted"));
-    EXPECT_TRUE(eventually([&] { return plain.fieldText(QStringLiteral("line")) == QStringLiteral("hello large world"); }))
-        << plain.fieldText(QStringLiteral("line")).toStdString();
+    EXPECT_TRUE(eventually([&] {
+        return plain.fieldText(QStringLiteral("line")) == QStringLiteral("hello large world");
+    })) << plain.fieldText(QStringLiteral("line")).toStdString();
 }
 
 // The toolkit keeps answering with the old text after a deselection, so the selection is not
@@ -345,13 +350,14 @@ TEST_F(X11HostPlainTarget, ASelectionThatMayHaveChangedAfterTheCaptureGetsNoKeys
         std::function<void()> between; // between the capture and the paste
     };
     const Trial trials[] = {
-        { "deselected after going back to the window", [&] {
-              showHost();
-              plain.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
-              ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == plain.window; }));
-              keyboard.chord({ XK_End });
-              showHost();
-          } },
+        { "deselected after going back to the window",
+            [&] {
+                showHost();
+                plain.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
+                ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == plain.window; }));
+                keyboard.chord({ XK_End });
+                showHost();
+            } },
         { "deselected without leaving the window", [&] { keyboard.chord({ XK_End }); } },
     };
     for (const Trial &trial : trials) {
@@ -362,9 +368,13 @@ TEST_F(X11HostPlainTarget, ASelectionThatMayHaveChangedAfterTheCaptureGetsNoKeys
         ASSERT_EQ(method, QStringLiteral("capture"));
         ASSERT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
         trial.between();
-        ASSERT_TRUE(eventually([&] { return plain.ask(QStringLiteral("selection line"), QStringLiteral("selection ")) == QStringLiteral("selection "); }));
-        EXPECT_EQ(pasteReply(QStringLiteral("large"), capture.value(QStringLiteral("token")).toString()),
-                  QStringLiteral("copied-only"));
+        ASSERT_TRUE(eventually([&] {
+            return plain.ask(QStringLiteral("selection line"), QStringLiteral("selection "))
+                == QStringLiteral("selection ");
+        }));
+        EXPECT_EQ(
+            pasteReply(QStringLiteral("large"), capture.value(QStringLiteral("token")).toString()),
+            QStringLiteral("copied-only"));
         EXPECT_EQ(plain.fieldText(QStringLiteral("line")), QStringLiteral("hello big world"));
         EXPECT_EQ(plain.clipboard(), QStringLiteral("large"));
     }
@@ -414,11 +424,14 @@ TEST_F(X11HostPlainTarget, AHugeSelectionIsCut)
     const QString huge = lines.join(QLatin1Char('\n'));
     plain.ask(QStringLiteral("fill editor 3000"), QStringLiteral("ok"));
     plain.ask(QStringLiteral("focus editor"), QStringLiteral("ok"));
-    ASSERT_TRUE(eventually([&] { return plain.focused(QStringLiteral("editor")) && keyboard.activeWindow() == plain.window; }));
+    ASSERT_TRUE(eventually([&] {
+        return plain.focused(QStringLiteral("editor")) && keyboard.activeWindow() == plain.window;
+    }));
     keyboard.chord({ XK_Control_L, XK_Home });
     keyboard.chord({ XK_Control_L, XK_Shift_L, XK_End });
     ASSERT_TRUE(eventually([&] {
-        return plain.ask(QStringLiteral("selection editor"), QStringLiteral("selection ")).size() == 10 + huge.size();
+        return plain.ask(QStringLiteral("selection editor"), QStringLiteral("selection ")).size()
+            == 10 + huge.size();
     }));
     const auto [method, capture] = pressShortcut();
     ASSERT_EQ(method, QStringLiteral("capture"));
@@ -442,9 +455,12 @@ TEST_F(X11Host, ASelectionHandedOverInPiecesIsJoinedOrCut)
         SCOPED_TRACE(c.bytes);
         LineProcess owner;
         QString error;
-        ASSERT_TRUE(owner.start(qEnvironmentVariable("PRIMARY_OWNER"), error)) << error.toStdString();
+        ASSERT_TRUE(owner.start(qEnvironmentVariable("PRIMARY_OWNER"), error))
+            << error.toStdString();
         ASSERT_TRUE(eventually([&] { return keyboard.activeWindow() == owner.window; }));
-        ASSERT_EQ(owner.ask(QStringLiteral("own %1 %2").arg(c.bytes).arg(c.piece), QStringLiteral("ok")), QStringLiteral("ok"));
+        ASSERT_EQ(
+            owner.ask(QStringLiteral("own %1 %2").arg(c.bytes).arg(c.piece), QStringLiteral("ok")),
+            QStringLiteral("ok"));
         QString digits;
         for (int i = 0; i < c.bytes; ++i)
             digits.append(QChar(u'0' + i % 10));
@@ -452,7 +468,8 @@ TEST_F(X11Host, ASelectionHandedOverInPiecesIsJoinedOrCut)
         const auto [method, capture] = pressShortcut();
         ASSERT_EQ(method, QStringLiteral("capture"));
         EXPECT_EQ(capture.value(QStringLiteral("source")).toString(), QStringLiteral("selection"));
-        EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), c.cut ? digits.left(3000) : digits);
+        EXPECT_EQ(
+            capture.value(QStringLiteral("text")).toString(), c.cut ? digits.left(3000) : digits);
         EXPECT_EQ(capture.value(QStringLiteral("truncated")), QVariant(c.cut));
         EXPECT_EQ(capture.value(QStringLiteral("token")).toString().isEmpty(), c.cut);
     }
