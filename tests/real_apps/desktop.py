@@ -191,6 +191,47 @@ class Desktop:
         out = self.x(argv, check=False)
         return [int(w) for w in out.split() if w.isdigit()]
 
+    def type_lines(self, lines):
+        for i, line in enumerate(lines):
+            if i:
+                self.key("Return")
+            self.type(line)
+
+    def read_field(self, window, timeout_s):
+        """The focused field's whole text as a user gets it: select all, copy, read the
+        clipboard. None when nothing was copied in time."""
+        sentinel = "read-back sentinel %d" % time.monotonic_ns()
+        self.set_clipboard(sentinel)
+        if not poll(lambda: self.clipboard() == sentinel, timeout_s):
+            return None
+        if self.active_window() != window and not self.activate(window):
+            return None
+        self.key("ctrl+a")
+        self.key("ctrl+c")
+        return poll(lambda: (lambda t: t if t is not None and t != sentinel else None)(self.clipboard()),
+                    timeout_s)
+
+    def settle_field(self, target, window, timeout_s=60):
+        """Puts the keyboard into the application's field: true once typed text reads back.
+        Some applications show their window long before their editor takes keys."""
+        deadline = time.monotonic() + timeout_s
+        while time.monotonic() < deadline:
+            self.activate(window)
+            if target.browser:
+                # The page's field fills the page and has autofocus; a click in the middle of
+                # the window leaves no doubt that the page, not the address bar, has the keys.
+                geometry = self.x(["xdotool", "getwindowgeometry", "--shell", str(window)], check=False)
+                size = dict(l.split("=", 1) for l in geometry.split() if "=" in l)
+                self.x(["xdotool", "mousemove", "--window", str(window),
+                        str(int(size.get("WIDTH", "400")) // 2), str(int(size.get("HEIGHT", "400")) // 2),
+                        "click", "1"], check=False)
+            self.key("ctrl+a")
+            self.key("BackSpace")
+            self.type("ready")
+            if self.read_field(window, 1) == "ready":
+                return True
+        return False
+
     def set_clipboard(self, text, selection="clipboard"):
         # xclip stays behind as the owner until something else takes the selection.
         subprocess.run(["xclip", "-selection", selection, "-i"], input=text.encode(),
@@ -222,6 +263,46 @@ class Desktop:
             return xlib.XGetSelectionOwner(display, atom)
         finally:
             xlib.XCloseDisplay(display)
+
+    def client_pid(self, window):
+        """The process of the X client that created `window`, from the X server (X-Resource);
+        0 when the server cannot tell."""
+        import ctypes
+        import struct
+        xcb = ctypes.CDLL("libxcb.so.1")
+        res = ctypes.CDLL("libxcb-res.so.0")
+        libc = ctypes.CDLL(None)
+        xcb.xcb_connect.restype = ctypes.c_void_p
+        xcb.xcb_connect.argtypes = [ctypes.c_char_p, ctypes.c_void_p]
+        xcb.xcb_disconnect.argtypes = [ctypes.c_void_p]
+        res.xcb_res_query_client_ids.restype = ctypes.c_uint
+        res.xcb_res_query_client_ids.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_void_p]
+        res.xcb_res_query_client_ids_reply.restype = ctypes.c_void_p
+        res.xcb_res_query_client_ids_reply.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+        libc.free.argtypes = [ctypes.c_void_p]
+        connection = xcb.xcb_connect(self.env["DISPLAY"].encode(), None)
+        try:
+            spec = (ctypes.c_uint32 * 2)(window, 2)  # XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID
+            cookie = res.xcb_res_query_client_ids(connection, 1, spec)
+            reply = res.xcb_res_query_client_ids_reply(connection, cookie, None)
+            if not reply:
+                return 0
+            try:
+                header = ctypes.string_at(reply, 32)
+                count = struct.unpack_from("=I", header, 8)[0]
+                length = struct.unpack_from("=I", header, 4)[0]
+                body = ctypes.string_at(reply + 32, length * 4)
+                offset = 0
+                for _ in range(count):
+                    _, mask, size = struct.unpack_from("=III", body, offset)
+                    if mask == 2 and size >= 4:
+                        return struct.unpack_from("=I", body, offset + 12)[0]
+                    offset += 12 + size
+                return 0
+            finally:
+                libc.free(reply)
+        finally:
+            xcb.xcb_disconnect(connection)
 
     def window_pid(self, window):
         out = self.x(["xprop", "-id", str(window), "_NET_WM_PID"], check=False)

@@ -23,6 +23,17 @@ REGISTER_WAIT_S = 8
 TYPED = "probe line alpha"
 
 
+LISTENER = """
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib
+Atspi.init()
+listener = Atspi.EventListener.new(lambda event: None)
+listener.register("object:state-changed:focused")
+GLib.MainLoop().run()
+"""
+
+
 def start_target(desktop, target):
     scratch = os.path.join(desktop.root, "scratch-" + target.name)
     os.makedirs(scratch, exist_ok=True)
@@ -64,15 +75,6 @@ def field_report(a11y, app):
             "typed text seen": any(t and TYPED in t for t in texts)}
 
 
-def focus_field(desktop, target, window):
-    desktop.activate(window)
-    if target.browser:
-        # The page's field has autofocus; a click makes sure the page, not the address bar, has it.
-        geometry = desktop.x(["xdotool", "getwindowgeometry", str(window)])
-        desktop.x(["xdotool", "mousemove", "--window", str(window), "120", "220", "click", "1"])
-    time.sleep(0)  # nothing to wait for: the next key goes to whatever has focus now
-
-
 def probe_mode(target, mode):
     """mode: 'default', 'enabled-before', 'enabled-while-running'."""
     desktop = Desktop()
@@ -80,11 +82,22 @@ def probe_mode(target, mode):
     try:
         desktop.start()
         import a11y
+        listener = None
         if mode == "enabled-before":
             desktop.set_a11y_enabled(True)
+        elif mode == "screen-reader-before":
+            desktop.x(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                       "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                       "org.a11y.Status", "ScreenReaderEnabled", "<true>"])
+        elif mode == "listener-before":
+            # Another process that only registers for focus events, as an assistive tool does.
+            listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])
+            time.sleep(1)  # nothing observable says the registry has passed it on
         proc, window = start_target(desktop, target)
         facts["window"] = hex(window)
-        focus_field(desktop, target, window)
+        facts["typed into field"] = desktop.settle_field(target, window)
+        desktop.key("ctrl+a")
+        desktop.key("BackSpace")
         desktop.type(TYPED)
         t0 = time.monotonic()
         app = poll(lambda: registered(a11y, proc), REGISTER_WAIT_S, 0.02)
@@ -104,6 +117,8 @@ def probe_mode(target, mode):
         if mode == "default":
             facts.update(primary_facts(desktop, window))
         stop_process(proc)
+        if listener:
+            stop_process(listener)
     except Exception as error:  # a probe reports, it does not stop at the first surprise
         facts["error"] = repr(error)
     finally:
@@ -117,7 +132,9 @@ def primary_facts(desktop, window):
     desktop.key("shift+End")
     owner = poll(lambda: desktop.selection_owner("PRIMARY"), 2)
     facts["PRIMARY owner after select"] = hex(owner)
-    facts["PRIMARY owner pid == app"] = desktop.window_pid(owner) == desktop.window_pid(window) if owner else False
+    facts["PRIMARY owner's _NET_WM_PID"] = desktop.window_pid(owner) if owner else None
+    facts["PRIMARY owner's client pid (X-Resource)"] = desktop.client_pid(owner) if owner else None
+    facts["app pid (X-Resource of its window)"] = desktop.client_pid(window)
     facts["PRIMARY text after select"] = desktop.clipboard("primary")
     desktop.key("End")
     time.sleep(0.3)  # no event tells that an application has decided to keep its selection
@@ -139,7 +156,9 @@ def grab_facts(target):
         import a11y
         desktop.set_a11y_enabled(True)
         proc, window = start_target(desktop, target)
-        focus_field(desktop, target, window)
+        facts["typed into field"] = desktop.settle_field(target, window)
+        desktop.key("ctrl+a")
+        desktop.key("BackSpace")
         desktop.type(TYPED)
         app = poll(lambda: registered(a11y, proc), REGISTER_WAIT_S, 0.02)
         field = poll(lambda: next((f for f in a11y.editable_fields(app) if a11y.is_focused(f)), None), 5, 0.1) if app else None
@@ -197,6 +216,10 @@ def main():
         modes = ["default", "enabled-before", "enabled-while-running"]
         if target.toolkit.startswith("GTK") or os.environ.get("PROBE_GRAB"):
             modes.append("key-grab")
+        if target.browser:
+            modes += ["screen-reader-before", "listener-before"]
+        if os.environ.get("PROBE_MODES"):
+            modes = os.environ["PROBE_MODES"].split(",")
         for mode in modes:
             subprocess.run([sys.executable, os.path.abspath(__file__), "--one", name, mode])
 

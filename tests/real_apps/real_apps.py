@@ -10,7 +10,7 @@ Usage:
   real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest]
 
   --build   the build folder holding app/velkarion and tests/fakes/fake-llama-server
-            (default: <repo>/build)
+            (default: <repo>/build); --velkarion and --fake-server name them one by one
   --apps    any of: mousepad featherpad focuswriter chromium firefox (default: every
             installed one; with --ctest the editors, plus the browsers when
             VELKARION_REAL_BROWSERS=1, which installs them if missing)
@@ -62,10 +62,10 @@ class Velkarion:
     """The real application with a data folder in which everything is installed and whose one
     lane runs the fake model server; the fake's answers are rewritten before each trial."""
 
-    def __init__(self, desktop, build):
+    def __init__(self, desktop, program, fake_server):
         self.desktop = desktop
-        self.program = os.path.join(build, "app", "velkarion")
-        self.fake_server = os.path.join(build, "tests", "fakes", "fake-llama-server")
+        self.program = program
+        self.fake_server = fake_server
         self.home = os.path.join(desktop.root, "velkarion-home")
         self.model_home = os.path.join(desktop.root, "velkarion-models")
         self.proc = None
@@ -204,45 +204,6 @@ def start_target(desktop, target):
     return proc, windows[-1]
 
 
-def read_field(desktop, window):
-    """The field's whole text as a user gets it: select all, copy, read the clipboard."""
-    sentinel = "read-back sentinel %d" % time.monotonic_ns()
-    desktop.set_clipboard(sentinel)
-    if not poll(lambda: desktop.clipboard() == sentinel, READ_BACK_S):
-        return None
-    if desktop.active_window() != window and not desktop.activate(window):
-        return None
-    desktop.key("ctrl+a")
-    desktop.key("ctrl+c")
-    text = poll(lambda: (lambda t: t if t is not None and t != sentinel else None)(desktop.clipboard()),
-                READ_BACK_S)
-    return text
-
-
-def type_lines(desktop, lines):
-    for i, line in enumerate(lines):
-        if i:
-            desktop.key("Return")
-        desktop.type(line)
-
-
-def settle_field(desktop, target, window):
-    """Puts the keyboard into the application's field; true once typed text reads back."""
-    if target.browser:
-        # The page's field has autofocus; a click in it leaves no doubt that the page, not the
-        # address bar, has the keyboard.
-        desktop.x(["xdotool", "mousemove", "--window", str(window), "150", "210", "click", "1"],
-                  check=False)
-    for attempt in range(3):
-        desktop.activate(window)
-        desktop.key("ctrl+a")
-        desktop.key("BackSpace")
-        desktop.type("ready")
-        if read_field(desktop, window) == "ready":
-            return True
-    return False
-
-
 def run_trial(desktop, velkarion, target, window, number):
     trial = Trial(number)
     kept = "kept line %d stays" % number
@@ -256,7 +217,7 @@ def run_trial(desktop, velkarion, target, window, number):
         return trial
     desktop.key("ctrl+a")
     desktop.key("BackSpace")
-    type_lines(desktop, [kept, line] if target.multiline else [line])
+    desktop.type_lines([kept, line] if target.multiline else [line])
     desktop.key("Home")
     desktop.key("shift+End")
     desktop.set_clipboard(stale)
@@ -302,7 +263,7 @@ def run_trial(desktop, velkarion, target, window, number):
     outcome = poll(lambda: "back" if desktop.active_window() == window else
                    ("copy-only" if "Could not verify" in velkarion.label_text("Could not") else None),
                    REPLACE_S, 0.005)
-    field = read_field(desktop, window)
+    field = desktop.read_field(window, READ_BACK_S)
     trial.replaced = field is not None and field.rstrip("\n") == expected
     if not trial.replaced:
         trial.note += "after Ctrl+Enter (%s) the field reads %r" % (outcome, field)
@@ -314,7 +275,7 @@ def run_app(desktop, velkarion, target, trials):
     proc, window = start_target(desktop, target)
     results = []
     try:
-        if not settle_field(desktop, target, window):
+        if not desktop.settle_field(target, window):
             log("   could not type into its field")
             return [Trial(n) for n in range(1, trials + 1)], "could not type into its field"
         for number in range(1, trials + 1):
@@ -374,6 +335,8 @@ def print_table(rows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.dirname(HERE)), "build"))
+    parser.add_argument("--velkarion", help="the program (default: BUILD/app/velkarion)")
+    parser.add_argument("--fake-server", help="default: BUILD/tests/fakes/fake-llama-server")
     parser.add_argument("--apps", default="")
     parser.add_argument("--trials", type=int, default=5)
     parser.add_argument("--ctest", action="store_true")
@@ -383,10 +346,12 @@ def main():
     if missing:
         print("skipped: missing " + ", ".join(missing))
         return SKIP if args.ctest else 1
-    for program in ("app/velkarion", "tests/fakes/fake-llama-server"):
-        if not os.access(os.path.join(args.build, program), os.X_OK):
-            print("skipped: %s is not built in %s" % (program, args.build))
-            return SKIP if args.ctest else 1
+    args.velkarion = args.velkarion or os.path.join(args.build, "app", "velkarion")
+    args.fake_server = args.fake_server or os.path.join(args.build, "tests", "fakes", "fake-llama-server")
+    for program in (args.velkarion, args.fake_server):
+        if not os.access(program, os.X_OK):
+            print("%s is not built" % program)
+            return 1
     chosen, absent = choose_apps(args)
     for target in absent:
         print("skipped %s: %s is not installed (package %s)" % (target.name, target.program, target.package))
@@ -399,7 +364,7 @@ def main():
     failed = False
     try:
         desktop.start()
-        velkarion = Velkarion(desktop, args.build)
+        velkarion = Velkarion(desktop, args.velkarion, args.fake_server)
         velkarion.start()
         for target in chosen:
             try:

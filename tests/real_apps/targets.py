@@ -4,11 +4,12 @@ it: no accessibility switch, variable or flag of any kind."""
 import os
 import shutil
 
+# The field fills the page, so a click anywhere in the page lands in it.
 PAGE = """<!doctype html>
-<html><head><meta charset="utf-8"><title>Velkarion trial page</title></head>
-<body><p>Write here:</p>
-<textarea id="field" rows="12" cols="70" autofocus spellcheck="false"></textarea>
-</body></html>
+<html><head><meta charset="utf-8"><title>Velkarion trial page</title>
+<style>html, body { margin: 0; height: 100%; }
+textarea { box-sizing: border-box; width: 100%; height: 100%; font: 16px sans-serif; }</style>
+</head><body><textarea id="field" autofocus spellcheck="false"></textarea></body></html>
 """
 
 # Firefox without its first-run pages, update checks and reports; nothing about accessibility.
