@@ -89,6 +89,10 @@ def probe_mode(target, mode):
             desktop.x(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                        "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
                        "org.a11y.Status", "ScreenReaderEnabled", "<true>"])
+        elif mode == "enabled-and-listener-before":
+            desktop.set_a11y_enabled(True)
+            listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])
+            time.sleep(1)  # nothing observable says the registry has passed it on
         elif mode == "listener-before":
             # Another process that only registers for focus events, as an assistive tool does.
             listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])

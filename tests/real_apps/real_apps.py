@@ -167,6 +167,33 @@ class Velkarion:
                       and a.is_showing(n))
         return a.text(node) if node else None
 
+    def paste_outcome(self):
+        """'Replaced', 'copied only' or None while the paste runs. Read whether or not the window
+        is shown: a replace hides it."""
+        a = self.a11y
+        node = a.find(self.app, lambda n: a.role(n) == "label" and (
+            a.name(n) == "Replaced" or a.name(n).startswith("Could not verify")))
+        if node is None:
+            return None
+        return "Replaced" if a.name(node) == "Replaced" else "copied only"
+
+    def clear_outcome(self):
+        """Copies the result again (Ctrl+Shift+Enter), as a user may, so the status line says
+        "Copied" and the next paste's outcome is seen as a change."""
+        if not self.desktop.activate(self.window):
+            return False
+        self.desktop.key("ctrl+shift+Return")
+        done = poll(lambda: self.paste_outcome() is None, READY_S, 0.005)
+        return bool(done)
+
+    def app_log(self):
+        """The lines of Velkarion's own log after start-up."""
+        try:
+            with open(self.path("logs/app.log")) as f:
+                return [l for l in f.read().splitlines() if l.strip()]
+        except OSError:
+            return []
+
     def requests(self):
         try:
             with open(self.path("requests.log")) as f:
@@ -226,6 +253,7 @@ def run_trial(desktop, velkarion, target, window, number):
         return trial
     velkarion.answer(reply)
 
+    logged = len(velkarion.app_log())
     started = time.monotonic()
     desktop.key(SHORTCUT)
     seen = {"text": None}
@@ -233,23 +261,23 @@ def run_trial(desktop, velkarion, target, window, number):
     def captured():
         value = velkarion.input_text()
         seen["text"] = value
+        seen["at"] = time.monotonic()
         if value is not None and (value.strip() == line or stale in value):
             return value
-        return None
+        # A failed capture says so in the app's log at once.
+        return "failed" if velkarion.app_log()[logged:] else None
 
     shown = poll(captured, CAPTURE_S)
-    if shown is None:
-        status = velkarion.labels()
-        trial.note = "nothing captured within %d s; input %r; window says: %s" % (
-            CAPTURE_S, seen["text"], status[-200:])
+    if shown is None or shown == "failed":
+        said = " / ".join(" ".join(l.split()[1:]) for l in velkarion.app_log()[logged:])
+        trial.note = "nothing captured (%s); input %r" % (said or "no message within %d s" % CAPTURE_S,
+                                                       seen["text"])
         return trial
     if stale in shown:
         trial.note = "captured the stale clipboard"
-        # Leave the run (if any) behind: the next shortcut starts over.
-        desktop.key("Escape") if desktop.active_window() == velkarion.window else None
         return trial
     trial.captured = True
-    trial.capture_ms = round((time.monotonic() - started) * 1000)
+    trial.capture_ms = round((seen["at"] - started) * 1000)
 
     card = poll(lambda: (lambda c: c if c == reply else None)(velkarion.card_text()), RESULT_S)
     if card is None:
@@ -258,15 +286,17 @@ def run_trial(desktop, velkarion, target, window, number):
     if not poll(lambda: desktop.active_window() == velkarion.window, FORWARD_S):
         trial.note = "Velkarion did not come forward; "
         desktop.activate(velkarion.window)
+    if velkarion.paste_outcome() is not None:
+        trial.note = "the status line still shows an earlier outcome; "
     desktop.key("ctrl+Return")
-    # Replace hands the keyboard back to the application; copy-only leaves Velkarion in front.
-    outcome = poll(lambda: "back" if desktop.active_window() == window else
-                   ("copy-only" if "Could not verify" in velkarion.label_text("Could not") else None),
-                   REPLACE_S, 0.005)
+    # The status line says how the paste ended; only then is the field left alone.
+    outcome = poll(velkarion.paste_outcome, REPLACE_S, 0.005)
     field = desktop.read_field(window, READ_BACK_S)
     trial.replaced = field is not None and field.rstrip("\n") == expected
     if not trial.replaced:
-        trial.note += "after Ctrl+Enter (%s) the field reads %r" % (outcome, field)
+        trial.note += "after Ctrl+Enter (%s) the field reads %r" % (outcome or "no outcome shown", field)
+    if outcome is not None and not velkarion.clear_outcome():
+        trial.note += "; the status line kept %r" % outcome
     return trial
 
 
