@@ -304,6 +304,67 @@ class Desktop:
         finally:
             xcb.xcb_disconnect(connection)
 
+    def ping(self, window, timeout_s=5):
+        """Sends the window's client a _NET_WM_PING and waits for its answer: once it comes, the
+        client has handled every event that reached it before, the keys sent so far included.
+        False when the client did not answer in time."""
+        import ctypes
+        import ctypes.util
+
+        class ClientMessage(ctypes.Structure):
+            _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                        ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                        ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                        ("format", ctypes.c_int), ("l", ctypes.c_long * 5)]
+
+        class Event(ctypes.Union):
+            _fields_ = [("type", ctypes.c_int), ("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+        xlib = ctypes.CDLL(ctypes.util.find_library("X11"))
+        xlib.XOpenDisplay.restype = ctypes.c_void_p
+        xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        xlib.XInternAtom.restype = ctypes.c_ulong
+        xlib.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+        xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                    ctypes.POINTER(Event)]
+        xlib.XCheckTypedEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.POINTER(Event)]
+        xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        client_message = 33
+        # Answers go to the root with SubstructureNotify (GTK, browsers) or StructureNotify (Qt).
+        notify = (1 << 17) | (1 << 19)
+        display = xlib.XOpenDisplay(self.env["DISPLAY"].encode())
+        try:
+            root = xlib.XDefaultRootWindow(display)
+            xlib.XSelectInput(display, root, notify)
+            event = Event()
+            event.client.type = client_message
+            event.client.window = window
+            event.client.message_type = xlib.XInternAtom(display, b"WM_PROTOCOLS", 0)
+            event.client.format = 32
+            ping_atom = xlib.XInternAtom(display, b"_NET_WM_PING", 0)
+            stamp = time.monotonic_ns() & 0x7FFFFFFF
+            event.client.l[0] = ping_atom
+            event.client.l[1] = stamp
+            event.client.l[2] = window
+            xlib.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+            xlib.XSync(display, 0)
+            answer = Event()
+
+            def answered():
+                xlib.XSync(display, 0)
+                while xlib.XCheckTypedEvent(display, client_message, ctypes.byref(answer)):
+                    if answer.client.l[0] == ping_atom and answer.client.l[1] == stamp:
+                        return True
+                return False
+
+            return poll(answered, timeout_s)
+        finally:
+            xlib.XCloseDisplay(display)
+
     def window_pid(self, window):
         out = self.x(["xprop", "-id", str(window), "_NET_WM_PID"], check=False)
         tail = out.rsplit("=", 1)[-1].strip()

@@ -7,7 +7,7 @@ the rewrite, press Ctrl+Enter in Velkarion, then read the field back as a user w
 all, copy) and check the rewrite stands where the line was. Prints a table per application.
 
 Usage:
-  real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest]
+  real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest] [--apps-first]
 
   --build   the build folder holding app/velkarion and tests/fakes/fake-llama-server
             (default: <repo>/build); --velkarion and --fake-server name them one by one
@@ -15,6 +15,8 @@ Usage:
             installed one; with --ctest the editors, plus the browsers when
             VELKARION_REAL_BROWSERS=1, which installs them if missing)
   --ctest   exit 77 (skipped) when the desktop's programs or every application are missing
+  --apps-first  start each application before Velkarion, one Velkarion per application
+            (default: one Velkarion, started before the applications)
 
 Exit status: 0 when every trial passed, 1 when one failed, 77 when nothing could run.
 REAL_APPS_KEEP=1 keeps the desktop's folder (logs of every program) for a look afterwards."""
@@ -115,7 +117,9 @@ class Velkarion:
             json.dump({"responses": [{"chunks": [text]}]}, f)
 
     def start(self):
-        self.prepare()
+        if not os.path.exists(self.home):
+            self.prepare()
+        self._input = None
         env = {
             "VELKARION_HOME": self.home,
             "VELKARION_MODEL_HOME": self.model_home,
@@ -140,6 +144,7 @@ class Velkarion:
     def stop(self):
         if self.proc:
             stop_process(self.proc, 20)
+            self.proc = None
 
     def label_text(self, part):
         a = self.a11y
@@ -247,6 +252,10 @@ def run_trial(desktop, velkarion, target, window, number):
     desktop.type_lines([kept, line] if target.multiline else [line])
     desktop.key("Home")
     desktop.key("shift+End")
+    # As a user sees the selection before pressing the shortcut: the keys are handled.
+    if not desktop.ping(window):
+        trial.note = "the application did not answer a ping after typing"
+        return trial
     desktop.set_clipboard(stale)
     if not poll(lambda: desktop.clipboard() == stale, READ_BACK_S):
         trial.note = "the stale text did not reach the clipboard"
@@ -291,6 +300,9 @@ def run_trial(desktop, velkarion, target, window, number):
     desktop.key("ctrl+Return")
     # The status line says how the paste ended; only then is the field left alone.
     outcome = poll(velkarion.paste_outcome, REPLACE_S, 0.005)
+    # The status line changes once the keys are sent; the application may not have handled them
+    # yet, and the read-back must not change the clipboard under a paste still to come.
+    desktop.ping(window)
     field = desktop.read_field(window, READ_BACK_S)
     trial.replaced = field is not None and field.rstrip("\n") == expected
     if not trial.replaced:
@@ -300,11 +312,15 @@ def run_trial(desktop, velkarion, target, window, number):
     return trial
 
 
-def run_app(desktop, velkarion, target, trials):
+def run_app(desktop, velkarion, target, trials, apps_first):
     log("-- %s (%s)" % (target.name, target.toolkit))
     proc, window = start_target(desktop, target)
     results = []
     try:
+        if apps_first:
+            # The application was there before Velkarion: what a user gets who starts
+            # Velkarion after the editor or browser they write in.
+            velkarion.start()
         if not desktop.settle_field(target, window):
             log("   could not type into its field")
             return [Trial(n) for n in range(1, trials + 1)], "could not type into its field"
@@ -314,6 +330,8 @@ def run_app(desktop, velkarion, target, trials):
                 number, trial.captured, trial.replaced, ("  (" + trial.note + ")") if trial.note else ""))
             results.append(trial)
     finally:
+        if apps_first:
+            velkarion.stop()
         stop_process(proc)
     return results, ""
 
@@ -370,6 +388,8 @@ def main():
     parser.add_argument("--apps", default="")
     parser.add_argument("--trials", type=int, default=5)
     parser.add_argument("--ctest", action="store_true")
+    parser.add_argument("--apps-first", action="store_true",
+                        help="start each application before Velkarion (default: Velkarion first)")
     args = parser.parse_args()
 
     missing = missing_programs()
@@ -395,10 +415,11 @@ def main():
     try:
         desktop.start()
         velkarion = Velkarion(desktop, args.velkarion, args.fake_server)
-        velkarion.start()
+        if not args.apps_first:
+            velkarion.start()
         for target in chosen:
             try:
-                results, note = run_app(desktop, velkarion, target, args.trials)
+                results, note = run_app(desktop, velkarion, target, args.trials, args.apps_first)
             except RuntimeError as error:
                 results, note = [Trial(n) for n in range(1, args.trials + 1)], str(error)
             rows.append((target, results, note))
