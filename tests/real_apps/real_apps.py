@@ -7,7 +7,7 @@ the rewrite, press Ctrl+Enter in Velkarion, then read the field back as a user w
 all, copy) and check the rewrite stands where the line was. Prints a table per application.
 
 Usage:
-  real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest] [--apps-first]
+  real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest] [--apps-first] [--a11y-on]
 
   --build   the build folder holding app/velkarion and tests/fakes/fake-llama-server
             (default: <repo>/build); --velkarion and --fake-server name them one by one
@@ -15,6 +15,8 @@ Usage:
             installed one; with --ctest the editors, plus the browsers when
             VELKARION_REAL_BROWSERS=1, which installs them if missing)
   --ctest   exit 77 (skipped) when the desktop's programs or every application are missing
+  --a11y-on switch the desktop's accessibility on before anything starts and give Chromium
+            --force-renderer-accessibility: a comparison, not a default desktop
   --apps-first  start each application before Velkarion, one Velkarion per application
             (default: one Velkarion, started before the applications)
 
@@ -238,10 +240,11 @@ def start_target(desktop, target):
 
 def run_trial(desktop, velkarion, target, window, number):
     trial = Trial(number)
-    kept = "kept line %d stays" % number
-    line = "draft number %d needs a rewrite" % number
-    stale = "stale clipboard %d must not be sent" % number
-    reply = "Rewritten draft number %d reads well." % number
+    # Unique in the whole run: Velkarion's input still shows the last line it captured.
+    kept = "kept line %d of %s stays" % (number, target.name)
+    line = "draft %d in %s needs a rewrite" % (number, target.name)
+    stale = "stale clipboard %d from %s must not be sent" % (number, target.name)
+    reply = "Rewritten draft %d for %s reads well." % (number, target.name)
     expected = kept + "\n" + reply if target.multiline else reply
 
     if desktop.active_window() != window and not desktop.activate(window):
@@ -255,6 +258,12 @@ def run_trial(desktop, velkarion, target, window, number):
     # As a user sees the selection before pressing the shortcut: the keys are handled.
     if not desktop.ping(window):
         trial.note = "the application did not answer a ping after typing"
+        return trial
+    # Every target offers its selection as PRIMARY: proof that the line, and only the line, is
+    # selected, so a failed capture is Velkarion's and not this script's.
+    primary = poll(lambda: (lambda t: t if t == line else None)(desktop.clipboard("primary")), READ_BACK_S)
+    if primary is None:
+        trial.note = "the line was not selected (PRIMARY reads %r)" % desktop.clipboard("primary")
         return trial
     desktop.set_clipboard(stale)
     if not poll(lambda: desktop.clipboard() == stale, READ_BACK_S):
@@ -388,6 +397,10 @@ def main():
     parser.add_argument("--apps", default="")
     parser.add_argument("--trials", type=int, default=5)
     parser.add_argument("--ctest", action="store_true")
+    parser.add_argument("--a11y-on", action="store_true",
+                        help="a desktop with accessibility switched on before the applications start, "
+                             "and Chromium with --force-renderer-accessibility: a comparison run, "
+                             "not a default desktop")
     parser.add_argument("--apps-first", action="store_true",
                         help="start each application before Velkarion (default: Velkarion first)")
     args = parser.parse_args()
@@ -414,6 +427,10 @@ def main():
     failed = False
     try:
         desktop.start()
+        if args.a11y_on:
+            desktop.set_a11y_enabled(True)
+            for target in chosen:
+                target.extra_args = ["--force-renderer-accessibility"] if target.name == "chromium" else []
         velkarion = Velkarion(desktop, args.velkarion, args.fake_server)
         if not args.apps_first:
             velkarion.start()

@@ -33,6 +33,7 @@ class Target:
         self.toolkit = toolkit
         self.multiline = multiline
         self.browser = browser
+        self.extra_args = []
 
     def installed(self):
         return shutil.which(self.program) is not None
@@ -52,7 +53,7 @@ class Target:
                     "--new-window", url]
             if os.geteuid() == 0:
                 argv.insert(1, "--no-sandbox")
-            return argv
+            return argv[:1] + self.extra_args + argv[1:]
         if self.name == "firefox":
             profile = os.path.join(scratch, "profile")
             os.makedirs(profile, exist_ok=True)
