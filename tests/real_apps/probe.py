@@ -34,6 +34,18 @@ GLib.MainLoop().run()
 """
 
 
+def start_listener(desktop):
+    """The listener process, once the registry lists its event."""
+    listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])
+    listed = poll(lambda: "statechanged" in desktop.x(
+        ["gdbus", "call", "--address", desktop.a11y_address, "--dest", "org.a11y.atspi.Registry",
+         "--object-path", "/org/a11y/atspi/registry", "--method",
+         "org.a11y.atspi.Registry.GetRegisteredEvents"], check=False).lower(), 10, 0.02)
+    if not listed:
+        raise RuntimeError("the registry never listed the listener's event")
+    return listener
+
+
 def start_target(desktop, target):
     scratch = os.path.join(desktop.root, "scratch-" + target.name)
     os.makedirs(scratch, exist_ok=True)
@@ -91,12 +103,10 @@ def probe_mode(target, mode):
                        "org.a11y.Status", "ScreenReaderEnabled", "<true>"])
         elif mode == "enabled-and-listener-before":
             desktop.set_a11y_enabled(True)
-            listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])
-            time.sleep(1)  # nothing observable says the registry has passed it on
+            listener = start_listener(desktop)
         elif mode == "listener-before":
             # Another process that only registers for focus events, as an assistive tool does.
-            listener = desktop.spawn("listener", [sys.executable, "-c", LISTENER])
-            time.sleep(1)  # nothing observable says the registry has passed it on
+            listener = start_listener(desktop)
         proc, window = start_target(desktop, target)
         facts["window"] = hex(window)
         facts["typed into field"] = desktop.settle_field(target, window)
@@ -141,7 +151,7 @@ def primary_facts(desktop, window):
     facts["app pid (X-Resource of its window)"] = desktop.client_pid(window)
     facts["PRIMARY text after select"] = desktop.clipboard("primary")
     desktop.key("End")
-    time.sleep(0.3)  # no event tells that an application has decided to keep its selection
+    desktop.ping(window)  # answered once the key is handled
     owner = desktop.selection_owner("PRIMARY")
     facts["PRIMARY owner after deselect"] = hex(owner)
     facts["PRIMARY text after deselect"] = desktop.clipboard("primary")
