@@ -4,7 +4,8 @@
 For each application: type a line, select it with the keyboard, press Velkarion's global
 shortcut, check that Velkarion shows that line (and not the clipboard's older text), wait for
 the rewrite, press Ctrl+Enter in Velkarion, then read the field back as a user would (select
-all, copy) and check the rewrite stands where the line was. Prints a table per application.
+all, copy) and check the rewrite stands where the line was; the clipboard's older text must
+never reach the model server. Prints a table per application.
 
 Usage:
   real_apps.py [--build DIR] [--apps a,b,...] [--trials N] [--ctest] [--apps-first] [--a11y-on]
@@ -201,6 +202,15 @@ class Velkarion:
         except OSError:
             return []
 
+    def host_errors(self, skip):
+        """The desktop host's errors in the app's log after its first `skip` lines."""
+        errors = []
+        for entry in self.app_log()[skip:]:
+            fields = entry.split(None, 2)
+            if len(fields) == 3 and fields[1] == "native":
+                errors.append(fields[2].strip())
+        return errors
+
     def requests(self):
         try:
             with open(self.path("requests.log")) as f:
@@ -224,6 +234,8 @@ class Trial:
         self.captured = False
         self.replaced = False
         self.capture_ms = None
+        self.stale = ""
+        self.stale_sent = False
         self.note = ""
 
 
@@ -244,6 +256,7 @@ def run_trial(desktop, velkarion, target, window, number):
     kept = "kept line %d of %s stays" % (number, target.name)
     line = "draft %d in %s needs a rewrite" % (number, target.name)
     stale = "stale clipboard %d from %s must not be sent" % (number, target.name)
+    trial.stale = stale
     reply = "Rewritten draft %d for %s reads well." % (number, target.name)
     expected = kept + "\n" + reply if target.multiline else reply
 
@@ -282,12 +295,12 @@ def run_trial(desktop, velkarion, target, window, number):
         seen["at"] = time.monotonic()
         if value is not None and (value.strip() == line or stale in value):
             return value
-        # A failed capture says so in the app's log at once.
-        return "failed" if velkarion.app_log()[logged:] else None
+        # A failed capture says so in the app's log at once, as an error of the desktop host.
+        return "failed" if velkarion.host_errors(logged) else None
 
     shown = poll(captured, CAPTURE_S)
     if shown is None or shown == "failed":
-        said = " / ".join(" ".join(l.split()[1:]) for l in velkarion.app_log()[logged:])
+        said = " / ".join(velkarion.host_errors(logged))
         trial.note = "nothing captured (%s); input %r" % (said or "no message within %d s" % CAPTURE_S,
                                                        seen["text"])
         return trial
@@ -338,6 +351,11 @@ def run_app(desktop, velkarion, target, trials, apps_first):
             log("   trial %d: captured %s, replaced %s%s" % (
                 number, trial.captured, trial.replaced, ("  (" + trial.note + ")") if trial.note else ""))
             results.append(trial)
+        # Whatever a trial's capture was, its clipboard text must never have reached the model;
+        # looked at after the last trial, so a late request is seen too.
+        sent = velkarion.requests()
+        for trial in results:
+            trial.stale_sent = bool(trial.stale) and trial.stale in sent
     finally:
         if apps_first:
             velkarion.stop()
@@ -377,15 +395,17 @@ def choose_apps(args):
 
 def print_table(rows):
     print()
-    print("| app | toolkit | trials | captured right | replaced right | capture ms (median) | notes |")
-    print("|---|---|---|---|---|---|---|")
+    print("| app | toolkit | trials | captured right | replaced right | stale text sent to the model "
+          "| capture ms (median) | notes |")
+    print("|---|---|---|---|---|---|---|---|")
     for target, results, note in rows:
         times = [t.capture_ms for t in results if t.capture_ms is not None]
         median = str(round(statistics.median(times))) if times else "-"
         notes = note or "; ".join(sorted({t.note.split(";")[0] for t in results if t.note}))
-        print("| %s | %s | %d | %d | %d | %s | %s |" % (
+        print("| %s | %s | %d | %d | %d | %d | %s | %s |" % (
             target.name, target.toolkit, len(results), sum(t.captured for t in results),
-            sum(t.replaced for t in results), median, notes[:160]))
+            sum(t.replaced for t in results), sum(t.stale_sent for t in results), median,
+            notes[:160]))
     sys.stdout.flush()
 
 
@@ -440,7 +460,7 @@ def main():
             except RuntimeError as error:
                 results, note = [Trial(n) for n in range(1, args.trials + 1)], str(error)
             rows.append((target, results, note))
-            failed |= not all(t.captured and t.replaced for t in results)
+            failed |= not all(t.captured and t.replaced and not t.stale_sent for t in results)
     except RuntimeError as error:
         print("the run could not start: %s" % error)
         failed = True
