@@ -27,7 +27,6 @@ REAL_APPS_KEEP=1 keeps the desktop's folder (logs of every program) for a look a
 import argparse
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
