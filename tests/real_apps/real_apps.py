@@ -141,12 +141,28 @@ class Velkarion:
         if not shown:
             raise RuntimeError("Velkarion's model never became ready: " + self.labels())
         windows = poll(lambda: self.desktop.windows_of(pid=self.proc.pid), WINDOW_S, 0.05)
-        self.window = windows[-1] if windows else 0
+        if not windows:
+            raise RuntimeError("Velkarion showed no window")
+        # Its main window, remembered: a minimized window is not among the visible ones.
+        self.window = windows[-1]
 
     def stop(self):
         if self.proc:
             stop_process(self.proc, 20)
             self.proc = None
+
+    def in_front(self):
+        """True when the active window is one of Velkarion's, whichever it is."""
+        active = self.desktop.active_window()
+        return active != 0 and self.desktop.window_pid(active) == self.proc.pid
+
+    def bring_forward(self):
+        """Activates Velkarion's main window as a click on it would."""
+        shown = self.desktop.windows_of(pid=self.proc.pid)
+        for window in dict.fromkeys([self.window] + shown[::-1]):
+            if self.desktop.activate(window):
+                return True
+        return False
 
     def label_text(self, part):
         a = self.a11y
@@ -187,7 +203,7 @@ class Velkarion:
     def clear_outcome(self):
         """Copies the result again (Ctrl+Shift+Enter), as a user may, so the status line says
         "Copied" and the next paste's outcome is seen as a change."""
-        if not self.desktop.activate(self.window):
+        if not self.bring_forward():
             return False
         self.desktop.key("ctrl+shift+Return")
         done = poll(lambda: self.paste_outcome() is None, READY_S, 0.005)
@@ -313,9 +329,9 @@ def run_trial(desktop, velkarion, target, window, number):
     if card is None:
         trial.note = "no result: card %r; window says: %s" % (velkarion.card_text(), velkarion.labels()[-200:])
         return trial
-    if not poll(lambda: desktop.active_window() == velkarion.window, FORWARD_S):
+    if not poll(velkarion.in_front, FORWARD_S):
         trial.note = "Velkarion did not come forward; "
-        desktop.activate(velkarion.window)
+        velkarion.bring_forward()
     if velkarion.paste_outcome() is not None:
         trial.note = "the status line still shows an earlier outcome; "
     desktop.key("ctrl+Return")
@@ -371,6 +387,7 @@ def install_browsers():
     sudo = [] if os.geteuid() == 0 else ["sudo"]
     log("installing " + " ".join(packages))
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], env=env, check=False)
     subprocess.run(sudo + ["apt-get", "install", "-y", "-qq", "--no-install-recommends", *packages],
                    env=env, check=False, stdout=subprocess.DEVNULL)
 
