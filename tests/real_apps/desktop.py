@@ -31,6 +31,12 @@ def poll(check, timeout_s, interval_s=POLL_S):
         time.sleep(interval_s)
 
 
+def _die_with_parent():
+    # A run that is killed (a CTest time-out) must not leave its desktop behind.
+    import ctypes
+    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 def missing_programs():
     needed = ["Xvfb", "openbox", "dbus-daemon", "xdotool", "xclip", "xprop"]
     missing = [p for p in needed if shutil.which(p) is None]
@@ -84,7 +90,8 @@ class Desktop:
             argv = [a.replace("{fd}", str(write_fd)) for a in argv]
         proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                 env=self.child_env(), start_new_session=True,
-                                pass_fds=(write_fd,) if report else ())
+                                pass_fds=(write_fd,) if report else (),
+                                preexec_fn=_die_with_parent)
         self.processes.append(proc)
         if report:
             os.close(write_fd)
@@ -158,7 +165,8 @@ class Desktop:
     def spawn(self, name, argv, extra_env=None):
         log = open(os.path.join(self.logs, name + ".log"), "ab")
         proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                env=self.child_env(extra_env), start_new_session=True)
+                                env=self.child_env(extra_env), start_new_session=True,
+                                preexec_fn=_die_with_parent)
         self.processes.append(proc)
         return proc
 

@@ -27,6 +27,7 @@ REAL_APPS_KEEP=1 keeps the desktop's folder (logs of every program) for a look a
 import argparse
 import json
 import os
+import signal
 import statistics
 import subprocess
 import sys
@@ -426,6 +427,8 @@ def print_table(rows):
 
 
 def main():
+    # A termination (a CTest time-out) still stops the desktop through the finally below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(os.path.dirname(HERE)), "build"))
     parser.add_argument("--velkarion", help="the program (default: BUILD/app/velkarion)")
