@@ -207,7 +207,7 @@ class Velkarion:
         if not self.bring_forward():
             return False
         self.desktop.key("ctrl+shift+Return")
-        done = poll(lambda: self.paste_outcome() is None, READY_S, 0.005)
+        done = poll(lambda: self.paste_outcome() is None, REPLACE_S, 0.005)
         return bool(done)
 
     def app_log(self):
