@@ -17,6 +17,9 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth hyperfine dbus-daemon at-spi2-core openbox
+    # applications from the archive that the real-apps test drives (GTK 3, Qt 5, Qt 6), the X
+    # tools it types and copies with, and the accessibility reader it checks Velkarion with
+    mousepad featherpad focuswriter xdotool xclip libglib2.0-bin python3-gi gir1.2-atspi-2.0
     # the Windows host: cross-compiled, and its tests run under Wine
     g++-mingw-w64-x86-64-posix wine64
     # the package and its checks (dpkg-shlibdeps comes with build-essential)
