@@ -1,5 +1,6 @@
 #include "capture_worker.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,13 @@ struct CaptureWorker::Shared
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
+    // `stop` for the reads outside the lock, which look at it between their steps.
+    std::atomic<bool> stopping = false;
+    // Ends the access's event dispatch; empty for an access without events.
+    std::function<void()> wakeAccess;
+    // Set by the thread as its very last step.
+    bool ended = false;
+    std::condition_variable endedChanged;
     std::uint64_t current = 0;
     Request request;
     bool requestPending = false;
@@ -49,8 +57,10 @@ struct CaptureWorker::Target
     bool verifiable = false;
 };
 
-CaptureWorker::CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess)
+CaptureWorker::CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess,
+                             HostTimings timings)
     : m_shared(std::make_shared<Shared>())
+    , m_timings(timings)
     , m_thread(&CaptureWorker::run, m_shared, std::move(makeAccess))
 {
 }
@@ -62,27 +72,35 @@ CaptureWorker::~CaptureWorker()
 
 void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence)
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
-        m_shared->request = { false, window, sequence, {}, 0 };
+        m_shared->request = { false, window, sequence, Clock::now() + m_timings.captureDeadline, 0 };
         m_shared->requestPending = true;
         m_shared->capture.reset();
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
+    if (wakeAccess)
+        wakeAccess();
 }
 
 void CaptureWorker::requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
                                  std::uint64_t clipboardStamp)
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
         m_shared->request = { true, window, sequence, deadline, clipboardStamp };
         m_shared->requestPending = true;
         m_shared->paste.reset();
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
+    if (wakeAccess)
+        wakeAccess();
 }
 
 std::optional<CaptureResult> CaptureWorker::takeCaptureResult()
@@ -108,33 +126,60 @@ std::optional<PasteResult> CaptureWorker::cancel()
 
 void CaptureWorker::stop()
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
+        m_shared->stopping = true;
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
-    if (m_thread.joinable())
+    if (wakeAccess)
+        wakeAccess();
+    if (!m_thread.joinable())
+        return;
+    std::unique_lock lock(m_shared->mutex);
+    const bool ended = m_shared->endedChanged.wait_for(lock, m_timings.workerStop,
+                                                       [&] { return m_shared->ended; });
+    lock.unlock();
+    if (ended)
         m_thread.join();
+    else
+        m_thread.detach();
 }
 
 void CaptureWorker::run(std::shared_ptr<Shared> shared,
                         std::function<std::unique_ptr<TargetAccess>()> makeAccess)
 {
     std::unique_ptr<TargetAccess> access = makeAccess();
+    const std::function<void()> wakeAccess = access->eventWaker();
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->wakeAccess = wakeAccess;
+    }
     Target target;
     for (;;) {
         Shared::Request request;
         {
             std::unique_lock lock(shared->mutex);
-            shared->wake.wait(lock, [&] { return shared->stop || shared->requestPending; });
+            if (!wakeAccess)
+                shared->wake.wait(lock, [&] { return shared->stop || shared->requestPending; });
             if (shared->stop)
-                return;
+                break;
+            if (!shared->requestPending) {
+                // Requests and the stop call the waker after setting their flag, so one that
+                // comes between here and the dispatch still ends it.
+                lock.unlock();
+                access->dispatchEvents();
+                continue;
+            }
             request = shared->request;
             shared->requestPending = false;
         }
+        const WorkLimits limits { request.deadline, &shared->stopping };
 
         if (!request.paste) {
-            CaptureResult result = readTarget(*access, request.window, request.sequence, target);
+            CaptureResult result = readTarget(*access, request.window, request.sequence, limits, target);
             std::lock_guard lock(shared->mutex);
             if (!shared->stop && request.sequence == shared->current)
                 shared->capture = std::move(result);
@@ -146,7 +191,7 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         bool same = target.verifiable && request.window == target.window && target.field
             && access->automationAvailable() && access->foregroundWindow() == request.window;
         if (same) {
-            const std::optional<FocusedField> now = access->focusedField();
+            const std::optional<FocusedField> now = access->focusedField(limits);
             same = now && now->identity == target.field->identity && now->password == false;
             if (same && target.valueCaptured)
                 same = now->value && *now->value == target.value;
@@ -173,10 +218,14 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         if (!shared->stop && request.sequence == shared->current)
             shared->paste = PasteResult { request.sequence, pasted };
     }
+    access.reset();
+    std::lock_guard lock(shared->mutex);
+    shared->ended = true;
+    shared->endedChanged.notify_all();
 }
 
 CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-                                        Target &target)
+                                        const WorkLimits &limits, Target &target)
 {
     CaptureResult result;
     result.sequence = sequence;
@@ -188,7 +237,7 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, s
     }
     std::optional<FocusedField> field;
     if (access.automationAvailable())
-        field = access.focusedField();
+        field = access.focusedField(limits);
     if (field) {
         if (field->password != false) {
             result.failed = true;

@@ -94,7 +94,7 @@ public:
     bool windowExists(WindowId id) override { return world.with([&] { return world.windows.count(id) > 0; }); }
     bool modifierHeld() override { return world.with([&] { return world.modifier; }); }
     std::uint64_t clipboardStamp() override { return world.with([&] { return world.stamp; }); }
-    std::optional<FocusedField> focusedField() override
+    std::optional<FocusedField> focusedField(const WorkLimits &) override
     {
         for (;;) {
             const bool hang = world.with([&] { return world.hang; });
