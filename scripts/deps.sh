@@ -17,6 +17,8 @@ packages=(
     # tests and benchmarks
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
     xvfb xauth hyperfine dbus-daemon at-spi2-core openbox
+    # a GTK 3 dialog as a target of the desktop tests
+    zenity
     # the Windows host: cross-compiled, and its tests run under Wine
     g++-mingw-w64-x86-64-posix wine64
     # the package and its checks (dpkg-shlibdeps comes with build-essential)

@@ -3,12 +3,17 @@
 //
 //   focus NAME | set NAME TEXT | select NAME START END | text NAME | clipboard
 //   active | quit
+//
+// Options: --rows N puts N labels before the fields, as a long chat history or list does;
+// --plain leaves the toolkit's accessibility to the desktop's switch, as a user's application.
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSocketNotifier>
 #include <QTextCursor>
 #include <QVBoxLayout>
@@ -34,11 +39,31 @@ QString escaped(QString text)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    int rows = 0;
+    bool plain = false;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--plain") == 0)
+            plain = true;
+        else if (qstrcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rows = QByteArray(argv[++i]).toInt();
+    }
+    if (plain)
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    else
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Text target"));
     auto *layout = new QVBoxLayout(&window);
+    if (rows > 0) {
+        auto *history = new QWidget;
+        auto *lines = new QVBoxLayout(history);
+        for (int i = 0; i < rows; ++i)
+            lines->addWidget(new QLabel(QStringLiteral("Row %1").arg(i)));
+        auto *scroll = new QScrollArea(&window);
+        scroll->setWidget(history);
+        layout->addWidget(scroll);
+    }
     auto *line = new QLineEdit(&window);
     line->setAccessibleName(QStringLiteral("line"));
     auto *editor = new QPlainTextEdit(&window);
