@@ -71,7 +71,7 @@ bool startHost(LineProcess &host, const QString &driver)
             { QStringLiteral("hotkey"), QVariantMap { { QStringLiteral("virtualKey"), 87 } } } }),
         QStringLiteral("reply initialize"));
     return reply.endsWith(QStringLiteral("[{\"hotkey_registered\":true}]"))
-        && eventually([] { return registeredEvents().contains(QStringLiteral("object:state-changed:focused")); });
+        && eventually([] { return listensToFocusChanges(); });
 }
 
 bool prepare(TextTarget &target, Keyboard &keyboard)

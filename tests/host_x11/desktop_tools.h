@@ -379,4 +379,15 @@ inline QStringList registeredEvents()
     return events;
 }
 
+// True once someone listens to focus changes ("Object:StateChanged:Focused" as the registry
+// spells it).
+inline bool listensToFocusChanges()
+{
+    for (QString event : registeredEvents()) {
+        if (event.remove(QLatin1Char('-')).compare(QLatin1String("object:statechanged:focused"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace velkarion::e2e

@@ -111,7 +111,7 @@ protected:
         // Applications learn from the registry which events to send; the host's worker has
         // asked for focus changes once the registry lists them.
         ASSERT_TRUE(eventually([] {
-            return registeredEvents().contains(QStringLiteral("object:state-changed:focused"));
+            return listensToFocusChanges();
         })) << "the host never listened to focus changes";
     }
 
