@@ -59,10 +59,10 @@ struct Figures
     }
 };
 
-bool startHost(LineProcess &host, const QString &driver)
+bool startHost(LineProcess &host, const QString &driver, const QStringList &arguments = {})
 {
     QString error;
-    if (!host.start(driver, error)) {
+    if (!host.start(driver, error, arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
@@ -175,8 +175,38 @@ int main(int argc, char **argv)
         else
             ++quit.failed;
     }
+    // An application focused before the host started: nothing was heard from it, so the first
+    // capture asks it (this toolkit cannot answer in one call) and searches its window.
+    Figures first { "first capture, app focused before the host" };
+    for (int i = 0; i < std::max(1, trials / 5); ++i) {
+        TextTarget target;
+        QString error;
+        if (!target.start(targetProgram, error, { QStringLiteral("--plain"), QStringLiteral("--rows"), rows })
+            || !prepare(target, keyboard)) {
+            std::fprintf(stderr, "the target did not start: %s\n", qPrintable(error));
+            ++first.failed;
+            continue;
+        }
+        LineProcess host;
+        if (!startHost(host, driver, { QStringLiteral("--background") }) || keyboard.activeWindow() != target.window) {
+            std::fprintf(stderr, "the host took the focus from the target\n");
+            ++first.failed;
+            continue;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+        const QString line = host.waitFor(QStringLiteral("app "));
+        if (line.startsWith(QStringLiteral("app capture ")) && jsonArgument(line, 2).toMap().value(QStringLiteral("text")) == QStringLiteral("big"))
+            first.ms.push_back(clock.nsecsElapsed() / 1e6);
+        else {
+            std::fprintf(stderr, "first capture after %.0f ms: %s\n", clock.nsecsElapsed() / 1e6, qPrintable(line));
+            ++first.failed;
+        }
+    }
     capture.print();
     paste.print();
     quit.print();
+    first.print();
     return 0;
 }

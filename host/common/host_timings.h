@@ -15,7 +15,7 @@ struct HostTimings
     std::chrono::milliseconds poll { 20 };
     // How long quitting waits for the capture worker; a worker stuck in a call to a hung
     // application is then left behind to finish on its own.
-    std::chrono::milliseconds workerStop { 150 };
+    std::chrono::milliseconds workerStop { 100 };
     // The longest the accessibility layer waits for one answer from an application.
     std::chrono::milliseconds accessibilityCall { 500 };
     // How long a capture that finds no focused element waits for the application to focus one
