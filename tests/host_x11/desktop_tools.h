@@ -20,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace velkarion::e2e {
 
@@ -325,12 +326,15 @@ public:
     Bus(const Bus &) = delete;
     Bus &operator=(const Bus &) = delete;
 
-    // The reply to a call without arguments, or nothing.
-    DBusMessage *call(const char *service, const char *path, const char *interface, const char *method)
+    // The reply to a call with `strings` as its arguments, or nothing.
+    DBusMessage *call(const char *service, const char *path, const char *interface, const char *method,
+                      std::initializer_list<const char *> strings = {})
     {
         if (!m_connection)
             return nullptr;
         DBusMessage *message = dbus_message_new_method_call(service, path, interface, method);
+        for (const char *text : strings)
+            dbus_message_append_args(message, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
         DBusMessage *reply = dbus_connection_send_with_reply_and_block(m_connection, message, kToolWaitMs, &m_error);
         dbus_message_unref(message);
         dbus_error_free(&m_error);
@@ -377,6 +381,29 @@ inline QStringList registeredEvents()
     if (reply)
         dbus_message_unref(reply);
     return events;
+}
+
+// A boolean property of the desktop's accessibility switch (org.a11y.Status: "IsEnabled",
+// "ScreenReaderEnabled"); nothing when it cannot be read.
+inline std::optional<bool> accessibilityStatus(const char *property)
+{
+    Bus session(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    DBusMessage *reply = session.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                      "Get", { "org.a11y.Status", property });
+    std::optional<bool> value;
+    DBusMessageIter top;
+    if (reply && dbus_message_iter_init(reply, &top) && dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_VARIANT) {
+        DBusMessageIter inner;
+        dbus_message_iter_recurse(&top, &inner);
+        if (dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN) {
+            dbus_bool_t flag = false;
+            dbus_message_iter_get_basic(&inner, &flag);
+            value = flag != 0;
+        }
+    }
+    if (reply)
+        dbus_message_unref(reply);
+    return value;
 }
 
 // True once someone listens to focus changes ("Object:StateChanged:Focused" as the registry

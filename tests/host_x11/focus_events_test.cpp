@@ -218,6 +218,23 @@ TEST_F(FocusEvents, AFieldAfterThousandsOfElementsIsCapturedAndPastedQuickly)
     EXPECT_TRUE(eventually([&] { return target.fieldText(QStringLiteral("line")) == QStringLiteral("hello large world"); }));
 }
 
+// A Qt application reads the desktop's accessibility switch when it starts; one started after the
+// host is captured with nothing forced on. The screen reader's switch stays off.
+TEST_F(FocusEvents, TheHostSwitchesAccessibilityOnForApplicationsStartedAfterIt)
+{
+    startHost();
+    EXPECT_EQ(accessibilityStatus("IsEnabled"), true);
+    EXPECT_EQ(accessibilityStatus("ScreenReaderEnabled"), false);
+    TextTarget target;
+    QString error;
+    ASSERT_TRUE(target.start(qEnvironmentVariable("TEXT_TARGET"), error, { QStringLiteral("--plain") }))
+        << error.toStdString();
+    prepare(target, QStringLiteral("line"), QStringLiteral("hello big world"), 6, 9);
+    const auto [method, capture] = pressShortcut();
+    ASSERT_EQ(method, QStringLiteral("capture")) << jsonLine(capture).toStdString();
+    EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("big"));
+}
+
 // The target stops answering (stopped, as a hung application) while a capture asks it; quitting
 // leaves the worker's call behind.
 TEST_F(FocusEvents, QuittingDuringACaptureOfAHungApplicationIsQuick)
