@@ -17,6 +17,9 @@ namespace velkarion::host::x11 {
 
 namespace {
 
+// Applications whose focused element is remembered at once.
+constexpr std::size_t kRememberedApps = 64;
+
 std::u16string takeText(gchar *text)
 {
     const QString result = QString::fromUtf8(text ? text : "");
@@ -202,6 +205,14 @@ private:
         if (bus.empty())
             return;
         m_focused[bus] = { addRef(element), ++m_order };
+        // Applications that have quit leave their entry behind; the oldest goes first.
+        if (m_focused.size() > kRememberedApps) {
+            const auto oldest = std::min_element(m_focused.begin(), m_focused.end(), [](const auto &a, const auto &b) {
+                return a.second.order < b.second.order;
+            });
+            m_pids.erase(oldest->first);
+            m_focused.erase(oldest);
+        }
     }
 
     void forget(AtspiAccessible *element)
