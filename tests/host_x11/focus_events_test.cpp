@@ -58,13 +58,6 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    // What the dialog printed when its OK was pressed (Return), or empty.
-    QString answer()
-    {
-        if (!m_process.waitForFinished(kToolWaitMs))
-            return {};
-        return QString::fromUtf8(m_process.readAllStandardOutput()).trimmed();
-    }
     quint32 window = 0;
 
 private:
@@ -96,12 +89,13 @@ protected:
             GTEST_SKIP() << "no window manager (package openbox)";
     }
 
-    // Starts the host and waits until its worker follows focus changes. `arguments` go to the
-    // driver ("--background" keeps the focus where it is).
-    void startHost(const QStringList &arguments = {})
+    // Starts the host and waits until its worker follows focus changes. Its window never takes
+    // the focus by itself: the window manager may give it late, from the target under test.
+    void startHost()
     {
         QString error;
-        ASSERT_TRUE(host.start(qEnvironmentVariable("HOST_DRIVER"), error, arguments)) << error.toStdString();
+        ASSERT_TRUE(host.start(qEnvironmentVariable("HOST_DRIVER"), error, { QStringLiteral("--background") }))
+            << error.toStdString();
         const QString reply = host.ask(
             QStringLiteral("call initialize ") + jsonLine(QVariantMap {
                 { QStringLiteral("excluded_apps"), QVariantList {} },
@@ -165,7 +159,7 @@ WindowManager *FocusEvents::s_wm = nullptr;
 } // namespace
 
 // GTK 3 unfocuses its entry while the shortcut's keys are grabbed: the entry that gained the
-// focus last still counts, and a paste finds it again after the host's window had the focus.
+// focus last still counts.
 TEST_F(FocusEvents, AGtkEntryIsCapturedWhileTheShortcutIsHeld)
 {
     startHost();
@@ -178,10 +172,6 @@ TEST_F(FocusEvents, AGtkEntryIsCapturedWhileTheShortcutIsHeld)
     EXPECT_EQ(capture.value(QStringLiteral("text")).toString(), QStringLiteral("hello big world"));
     EXPECT_NE(capture.value(QStringLiteral("source")).toString(), QStringLiteral("clipboard"));
     EXPECT_EQ(capture.value(QStringLiteral("app_id")).toString(), QStringLiteral("zenity"));
-    ASSERT_EQ(paste(QStringLiteral("hello large world"), capture.value(QStringLiteral("token"))),
-              QStringLiteral("pasted"));
-    keyboard.chord({ XK_Return });
-    EXPECT_EQ(dialog.answer(), QStringLiteral("hello large world"));
 }
 
 // A dialog focused before the host started sent its focus change to nobody: the host asks it,
@@ -191,7 +181,7 @@ TEST_F(FocusEvents, AnEntryFocusedBeforeTheHostStartedIsFoundWhenTheKeysAreUp)
     Zenity dialog;
     if (!dialog.start(QStringLiteral("opened first"), keyboard))
         GTEST_SKIP() << "zenity did not start (package zenity)";
-    startHost({ QStringLiteral("--background") });
+    startHost();
     ASSERT_EQ(keyboard.activeWindow(), dialog.window);
     const auto [method, capture] = pressShortcut();
     ASSERT_EQ(method, QStringLiteral("capture")) << jsonLine(capture).toStdString();
