@@ -47,7 +47,7 @@ public:
     bool windowExists(WindowId window) override { return window == kSomeWindow; }
     bool modifierHeld() override { return false; }
     std::uint64_t clipboardStamp() override { return 0; }
-    std::optional<FocusedField> focusedField() override { return std::nullopt; }
+    std::optional<FocusedField> focusedField(const WorkLimits &) override { return std::nullopt; }
     bool sendChord(char) override { return false; }
 };
 

@@ -20,7 +20,7 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
     , m_platform(std::move(platform))
     , m_registration(*m_platform.shortcut)
 {
-    auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess);
+    auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess, timings);
     for (QTimer *timer : { &m_capturePoll, &m_pastePoll })
         timer->setInterval(timings.poll);
     connect(&m_capturePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Capture); });

@@ -20,6 +20,8 @@ packages=(
     # applications from the archive that the real-apps test drives (GTK 3, Qt 5, Qt 6), the X
     # tools it types and copies with, and the accessibility reader it checks Velkarion with
     mousepad featherpad focuswriter xdotool xclip libglib2.0-bin python3-gi gir1.2-atspi-2.0
+    # a GTK 3 dialog as a target of the desktop tests
+    zenity
     # the Windows host: cross-compiled, and its tests run under Wine
     g++-mingw-w64-x86-64-posix wine64
     # the package and its checks (dpkg-shlibdeps comes with build-essential)

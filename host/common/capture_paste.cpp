@@ -85,7 +85,7 @@ void CapturePaste::startCapture()
     m_capturePending = true;
     m_captureDeadline = Clock::now() + m_timings.captureDeadline;
     ++m_sequence;
-    m_worker->requestCapture(m_source, m_sequence, m_captureDeadline);
+    m_worker->requestCapture(m_source, m_sequence);
     setTimer(PollTimer::Capture, true);
 }
 

@@ -1,5 +1,6 @@
 #include "capture_worker.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -30,6 +31,13 @@ struct CaptureWorker::Shared
     std::mutex mutex;
     std::condition_variable wake;
     bool stop = false;
+    // `stop` for the reads outside the lock, which look at it between their steps.
+    std::atomic<bool> stopping = false;
+    // Ends the access's event dispatch; empty for an access without events.
+    std::function<void()> wakeAccess;
+    // Set by the thread as its very last step.
+    bool ended = false;
+    std::condition_variable endedChanged;
     std::uint64_t current = 0;
     Request request;
     bool requestPending = false;
@@ -51,8 +59,10 @@ struct CaptureWorker::Target
     bool verifiable = false;
 };
 
-CaptureWorker::CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess)
+CaptureWorker::CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess,
+                             HostTimings timings)
     : m_shared(std::make_shared<Shared>())
+    , m_timings(timings)
     , m_thread(&CaptureWorker::run, m_shared, std::move(makeAccess))
 {
 }
@@ -62,30 +72,37 @@ CaptureWorker::~CaptureWorker()
     stop();
 }
 
-void CaptureWorker::requestCapture(
-    WindowId window, std::uint64_t sequence, Clock::time_point deadline)
+void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence)
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
-        m_shared->request = { false, window, sequence, deadline, 0 };
+        m_shared->request = { false, window, sequence, Clock::now() + m_timings.captureDeadline, 0 };
         m_shared->requestPending = true;
         m_shared->capture.reset();
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
+    if (wakeAccess)
+        wakeAccess();
 }
 
 void CaptureWorker::requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
                                  std::uint64_t clipboardStamp)
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
         m_shared->request = { true, window, sequence, deadline, clipboardStamp };
         m_shared->requestPending = true;
         m_shared->paste.reset();
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
+    if (wakeAccess)
+        wakeAccess();
 }
 
 std::optional<CaptureResult> CaptureWorker::takeCaptureResult()
@@ -111,38 +128,59 @@ std::optional<PasteResult> CaptureWorker::cancel()
 
 void CaptureWorker::stop()
 {
+    std::function<void()> wakeAccess;
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
+        m_shared->stopping = true;
+        wakeAccess = m_shared->wakeAccess;
     }
     m_shared->wake.notify_all();
-    if (m_thread.joinable())
+    if (wakeAccess)
+        wakeAccess();
+    if (!m_thread.joinable())
+        return;
+    std::unique_lock lock(m_shared->mutex);
+    const bool ended = m_shared->endedChanged.wait_for(lock, m_timings.workerStop,
+                                                       [&] { return m_shared->ended; });
+    lock.unlock();
+    if (ended)
         m_thread.join();
+    else
+        m_thread.detach();
 }
 
 void CaptureWorker::run(std::shared_ptr<Shared> shared,
                         std::function<std::unique_ptr<TargetAccess>()> makeAccess)
 {
     std::unique_ptr<TargetAccess> access = makeAccess();
+    const std::function<void()> wakeAccess = access->eventWaker();
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->wakeAccess = wakeAccess;
+    }
     Target target;
     for (;;) {
         Shared::Request request;
         {
             std::unique_lock lock(shared->mutex);
-            shared->wake.wait(lock, [&] { return shared->stop || shared->requestPending; });
+            if (!wakeAccess)
+                shared->wake.wait(lock, [&] { return shared->stop || shared->requestPending; });
             if (shared->stop)
-                return;
+                break;
+            if (!shared->requestPending) {
+                // Requests and the stop call the waker after setting their flag, so one that
+                // comes between here and the dispatch still ends it.
+                lock.unlock();
+                access->dispatchEvents();
+                continue;
+            }
             request = shared->request;
             shared->requestPending = false;
         }
-
-        const auto abandoned = [&] {
-            std::lock_guard lock(shared->mutex);
-            return shared->stop || request.sequence != shared->current;
-        };
+        const WorkLimits limits { request.deadline, &shared->stopping };
         if (!request.paste) {
-            CaptureResult result = readTarget(
-                *access, request.window, request.sequence, request.deadline, abandoned, target);
+            CaptureResult result = readTarget(*access, request.window, request.sequence, limits, target);
             std::lock_guard lock(shared->mutex);
             if (!shared->stop && request.sequence == shared->current)
                 shared->capture = std::move(result);
@@ -154,9 +192,9 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         bool same = target.verifiable && request.window == target.window && target.field
             && access->automationAvailable() && access->foregroundWindow() == request.window;
         if (target.selected)
-            same = sameSelection(*access, request.window, request.deadline, abandoned, target);
+            same = sameSelection(*access, request.window, limits, target);
         else if (same) {
-            const std::optional<FocusedField> now = access->focusedField();
+            const std::optional<FocusedField> now = access->focusedField(limits);
             same = now && now->identity == target.field->identity && now->password == false;
             if (same && target.valueCaptured)
                 same = now->value && *now->value == target.value;
@@ -183,23 +221,26 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         if (!shared->stop && request.sequence == shared->current)
             shared->paste = PasteResult { request.sequence, pasted };
     }
+    access.reset();
+    std::lock_guard lock(shared->mutex);
+    shared->ended = true;
+    shared->endedChanged.notify_all();
 }
 
-bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
-    const std::function<bool()> &abandoned, const Target &target)
+bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, const WorkLimits &limits,
+                                  const Target &target)
 {
     // The focus question comes first: its answer also brings in every focus change before it.
     if (!target.verifiable || window != target.window || access.foregroundWindow() != window
         || !access.keyboardFocusIn(window) || !access.leftAloneSinceWatch(window))
         return false;
-    const std::optional<OwnSelection> now = access.ownSelection(window, deadline, abandoned);
+    const std::optional<OwnSelection> now = access.ownSelection(window, limits);
     return now && !now->cut && now->owner == target.selected->owner && now->since
         && now->since == target.selected->since && now->text == target.selected->text;
 }
 
-CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window,
-    std::uint64_t sequence, Clock::time_point deadline, const std::function<bool()> &abandoned,
-    Target &target)
+CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
+                                        const WorkLimits &limits, Target &target)
 {
     CaptureResult result;
     result.sequence = sequence;
@@ -211,7 +252,7 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window,
     }
     std::optional<FocusedField> field;
     if (access.automationAvailable())
-        field = access.focusedField();
+        field = access.focusedField(limits);
     if (field) {
         if (field->password != false) {
             result.failed = true;
@@ -242,9 +283,9 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window,
     if (result.source == "clipboard") {
         // Only the target's own program counts: the selection may be anyone's, and the clipboard
         // comes after it only when that program has nothing selected.
-        std::optional<OwnSelection> selected = access.ownSelection(window, deadline, abandoned);
+        std::optional<OwnSelection> selected = access.ownSelection(window, limits);
         // A program that does not hand over its selection in time may still have one.
-        if (Clock::now() >= deadline) {
+        if (limits.reached()) {
             result.failed = true;
             return result;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop_access.h"
+#include "host_timings.h"
 
 #include <chrono>
 #include <cstddef>
@@ -59,14 +60,16 @@ class CaptureWorker final
 {
 public:
     using Clock = std::chrono::steady_clock;
-    // `makeAccess` runs on the worker thread.
-    explicit CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess);
+    // `makeAccess` runs on the worker thread. `timings` gives the capture's deadline and how
+    // long stop() waits.
+    explicit CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess,
+                           HostTimings timings = {});
     ~CaptureWorker();
     CaptureWorker(const CaptureWorker &) = delete;
     CaptureWorker &operator=(const CaptureWorker &) = delete;
 
     // The worker gives up waiting on the target once `deadline` passes.
-    void requestCapture(WindowId window, std::uint64_t sequence, Clock::time_point deadline);
+    void requestCapture(WindowId window, std::uint64_t sequence);
     void requestPaste(WindowId window, std::uint64_t sequence, Clock::time_point deadline,
                       std::uint64_t clipboardStamp);
     std::optional<CaptureResult> takeCaptureResult();
@@ -74,20 +77,23 @@ public:
     // Forgets the current request and its results; hands back a paste result that arrived
     // meanwhile. Waits for keystrokes being sent, so it always sees their outcome.
     std::optional<PasteResult> cancel();
-    // Ends the thread; called by the destructor too.
+    // Ends the thread; called by the destructor too. Returns within `HostTimings::workerStop`:
+    // a thread still inside a call to the desktop then finishes on its own, holding only the
+    // shared state and its own access.
     void stop();
 
 private:
     struct Shared;
     struct Target;
     static CaptureResult readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
-        Clock::time_point deadline, const std::function<bool()> &abandoned, Target &target);
-    static bool sameSelection(TargetAccess &access, WindowId window, Clock::time_point deadline,
-        const std::function<bool()> &abandoned, const Target &target);
+                                    const WorkLimits &limits, Target &target);
+    static bool sameSelection(TargetAccess &access, WindowId window, const WorkLimits &limits,
+                              const Target &target);
     static void run(std::shared_ptr<Shared> shared,
                     std::function<std::unique_ptr<TargetAccess>()> makeAccess);
 
     std::shared_ptr<Shared> m_shared;
+    HostTimings m_timings;
     std::thread m_thread;
 };
 

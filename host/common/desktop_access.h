@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,20 @@ struct OwnSelection
     bool cut = false;
 };
 
+// How long one read of the focused element may go on: until the request's deadline, or until the
+// worker is told to stop. A slow search checks them between the steps it takes.
+struct WorkLimits
+{
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    const std::atomic<bool> *stop = nullptr;
+
+    bool reached() const
+    {
+        return (stop && stop->load(std::memory_order_relaxed))
+            || std::chrono::steady_clock::now() >= deadline;
+    }
+};
+
 // What the host's UI thread asks of the desktop. Lives on the UI thread.
 class DesktopAccess
 {
@@ -77,19 +92,17 @@ public:
     virtual bool windowExists(WindowId window) = 0;
     virtual bool modifierHeld() = 0;
     virtual std::uint64_t clipboardStamp() = 0;
-    // The focused element of the foreground application, or nothing when none is found.
-    virtual std::optional<FocusedField> focusedField() = 0;
+    // The focused element of the foreground application, or nothing when none is found within
+    // `limits`.
+    virtual std::optional<FocusedField> focusedField(const WorkLimits &limits) = 0;
     // Presses and releases Ctrl with `key` ('A' or 'V'); true when every event was sent.
     virtual bool sendChord(char key) = 0;
 
-    using Clock = std::chrono::steady_clock;
-    // The desktop's own selection when the program of `window` owns it and hands over text before
-    // `deadline`; nothing otherwise, or as soon as `abandoned` returns true. A desktop without
-    // such a selection always gives nothing.
-    virtual std::optional<OwnSelection> ownSelection(
-        WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned)
+    // The desktop's own selection when the program of `window` owns it and hands over text
+    // within `limits`; nothing otherwise. A desktop without such a selection always gives nothing.
+    virtual std::optional<OwnSelection> ownSelection(WindowId window, const WorkLimits &limits)
     {
-        (void)window, (void)deadline, (void)abandoned;
+        (void)window, (void)limits;
         return std::nullopt;
     }
     // Starts following whether the user turns back to `window` after a capture from it.
@@ -104,6 +117,13 @@ public:
     // True when the keyboard focus is in `window` (itself or a window inside it). Where keys
     // always go to the foreground window, that is the foreground check.
     virtual bool keyboardFocusIn(WindowId window) { return foregroundWindow() == window; }
+    // An access that follows the desktop's events (focus changes) handles them while the worker
+    // waits for work. `eventWaker` gives a function that any thread may call, also after the
+    // access is gone, to end a `dispatchEvents` running or about to run; an access without
+    // events gives none and the worker simply sleeps until a request comes.
+    virtual std::function<void()> eventWaker() { return {}; }
+    // Handles the events that came; blocks until at least one came or the waker was called.
+    virtual void dispatchEvents() {}
 };
 
 } // namespace velkarion::host

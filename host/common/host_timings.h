@@ -13,6 +13,14 @@ struct HostTimings
     std::chrono::milliseconds pasteDeadline { 1000 };
     // How often the UI thread looks for the worker's results.
     std::chrono::milliseconds poll { 20 };
+    // How long quitting waits for the capture worker; a worker stuck in a call to a hung
+    // application is then left behind to finish on its own.
+    std::chrono::milliseconds workerStop { 100 };
+    // The longest the accessibility layer waits for one answer from an application.
+    std::chrono::milliseconds accessibilityCall { 500 };
+    // How long a capture that finds no focused element waits for the application to focus one
+    // again: some toolkits unfocus their field while the shortcut's keys are held.
+    std::chrono::milliseconds focusReturn { 500 };
     // How long a second instance waits for the first one to answer.
     std::chrono::milliseconds instanceAnswer { 5000 };
 };

@@ -96,7 +96,8 @@ public:
     std::uint64_t clipboardStamp() override { return clipboardSequence(); }
     bool sendChord(char key) override { return sendCtrlChord(key); }
 
-    std::optional<FocusedField> focusedField() override
+    // One question to the automation object; nothing to bound.
+    std::optional<FocusedField> focusedField(const WorkLimits &) override
     {
         if (!m_automation)
             return std::nullopt;

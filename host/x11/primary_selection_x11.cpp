@@ -56,7 +56,7 @@ PrimarySelectionX11::~PrimarySelectionX11()
 }
 
 bool PrimarySelectionX11::waitFor(const std::function<bool(const void *event)> &done,
-    Clock::time_point deadline, const std::function<bool()> &abandoned)
+    const WorkLimits &limits)
 {
     xcb_connection_t *c = m_display.connection();
     xcb_flush(c);
@@ -67,10 +67,10 @@ bool PrimarySelectionX11::waitFor(const std::function<bool(const void *event)> &
             if (done(event.get()))
                 return true;
         }
-        if (xcb_connection_has_error(c) || (abandoned && abandoned()))
+        if (xcb_connection_has_error(c) || limits.reached())
             return false;
         const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            = std::chrono::duration_cast<std::chrono::milliseconds>(limits.deadline - Clock::now());
         if (left.count() <= 0)
             return false;
         pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
@@ -137,7 +137,7 @@ bool PrimarySelectionX11::leftAlone(WindowId window)
 }
 
 std::optional<quint32> PrimarySelectionX11::serverTime(
-    Clock::time_point deadline, const std::function<bool()> &abandoned)
+    const WorkLimits &limits)
 {
     // Appending nothing changes nothing but still reports the server's time.
     const quint32 probe = m_display.atom("VELKARION_TIME");
@@ -155,12 +155,12 @@ std::optional<quint32> PrimarySelectionX11::serverTime(
             time = change->time;
             return true;
         },
-        deadline, abandoned);
+        limits);
     return got ? std::optional<quint32>(time) : std::nullopt;
 }
 
 PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32 time,
-    Clock::time_point deadline, const std::function<bool()> &abandoned)
+    const WorkLimits &limits)
 {
     xcb_connection_t *c = m_display.connection();
     xcb_convert_selection(c, m_window, XCB_ATOM_PRIMARY, target, m_property, time);
@@ -179,7 +179,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
             property = notify->property;
             return true;
         },
-        deadline, abandoned);
+        limits);
     Answer answer;
     if (!answered)
         return answer;
@@ -196,7 +196,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
     if (reply->type == m_display.atom("INCR")) {
         if (property != m_property)
             return answer;
-        return readIncrementally(deadline, abandoned);
+        return readIncrementally(limits);
     }
     answer.kind = Answer::Kind::Data;
     answer.type = reply->type;
@@ -211,7 +211,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::convert(quint32 target, quint32
 // The owner sends a large selection in pieces, each once the previous one has been deleted, and
 // ends with an empty one. Past the limit the rest is not waited for.
 PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(
-    Clock::time_point deadline, const std::function<bool()> &abandoned)
+    const WorkLimits &limits)
 {
     xcb_connection_t *c = m_display.connection();
     Answer answer;
@@ -226,7 +226,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(
                 return change->window == m_window && change->atom == m_property
                     && change->state == XCB_PROPERTY_NEW_VALUE;
             },
-            deadline, abandoned);
+            limits);
         if (!more)
             return {};
         const quint32 room = quint32(kByteLimit - answer.bytes.size());
@@ -256,7 +256,7 @@ PrimarySelectionX11::Answer PrimarySelectionX11::readIncrementally(
 }
 
 std::optional<OwnSelection> PrimarySelectionX11::read(
-    WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned)
+    WindowId window, const WorkLimits &limits)
 {
     if (!m_window)
         return std::nullopt;
@@ -271,11 +271,11 @@ std::optional<OwnSelection> PrimarySelectionX11::read(
     if (selection.owner == XCB_NONE
         || !m_display.sameClient(quint32(selection.owner), quint32(window)))
         return std::nullopt;
-    const std::optional<quint32> time = serverTime(deadline, abandoned);
+    const std::optional<quint32> time = serverTime(limits);
     if (!time)
         return std::nullopt;
 
-    const Answer stamp = convert(m_display.atom("TIMESTAMP"), *time, deadline, abandoned);
+    const Answer stamp = convert(m_display.atom("TIMESTAMP"), *time, limits);
     if (stamp.kind == Answer::Kind::Unanswered)
         return std::nullopt;
     if (stamp.kind == Answer::Kind::Data && stamp.bytes.size() >= 4
@@ -286,9 +286,9 @@ std::optional<OwnSelection> PrimarySelectionX11::read(
     }
 
     const quint32 utf8 = m_display.atom("UTF8_STRING");
-    Answer text = convert(utf8, *time, deadline, abandoned);
+    Answer text = convert(utf8, *time, limits);
     if (text.kind == Answer::Kind::Refused)
-        text = convert(XCB_ATOM_STRING, *time, deadline, abandoned);
+        text = convert(XCB_ATOM_STRING, *time, limits);
     if (text.kind != Answer::Kind::Data)
         return std::nullopt;
     if (text.type == utf8)

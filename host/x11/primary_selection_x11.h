@@ -28,9 +28,9 @@ public:
     PrimarySelectionX11 &operator=(const PrimarySelectionX11 &) = delete;
 
     // PRIMARY with the time its owner took it and its text, when the owner belongs to the client
-    // (or process) of `window` and answers before `deadline`; nothing otherwise.
+    // (or process) of `window` and answers within `limits`; nothing otherwise.
     std::optional<OwnSelection> read(
-        WindowId window, Clock::time_point deadline, const std::function<bool()> &abandoned);
+        WindowId window, const WorkLimits &limits);
 
     // Starts counting the focus changes of `window`, forgetting those of an earlier one.
     void watch(WindowId window);
@@ -47,16 +47,13 @@ private:
         bool cut = false;
     };
 
-    Answer convert(quint32 target, quint32 time, Clock::time_point deadline,
-        const std::function<bool()> &abandoned);
-    Answer readIncrementally(Clock::time_point deadline, const std::function<bool()> &abandoned);
+    Answer convert(quint32 target, quint32 time, const WorkLimits &limits);
+    Answer readIncrementally(const WorkLimits &limits);
     // The server's time now, from a change to a property of our own window.
-    std::optional<quint32> serverTime(
-        Clock::time_point deadline, const std::function<bool()> &abandoned);
-    // Handles queued events until `done` holds for one, the deadline passes or the wait is
-    // abandoned. Events are xcb's, kept out of this header.
-    bool waitFor(const std::function<bool(const void *event)> &done, Clock::time_point deadline,
-        const std::function<bool()> &abandoned);
+    std::optional<quint32> serverTime(const WorkLimits &limits);
+    // Handles queued events until `done` holds for one or `limits` are reached. Events are
+    // xcb's, kept out of this header.
+    bool waitFor(const std::function<bool(const void *event)> &done, const WorkLimits &limits);
     void count(const void *event);
     void drain();
 

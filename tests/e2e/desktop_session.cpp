@@ -173,6 +173,9 @@ bool DesktopSession::start()
     m_display = QLatin1Char(':') + number;
     qputenv("DISPLAY", m_display.toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    // The accessibility bus keeps its switch in the user's settings; a test desktop starts with
+    // it off and never changes the machine's stored one.
+    qputenv("GSETTINGS_BACKEND", "memory");
 
     Daemon bus;
     if (!spawn({ QStringLiteral("dbus-daemon"), QStringLiteral("--session"), QStringLiteral("--nofork"),

@@ -100,7 +100,7 @@ public:
     bool windowExists(WindowId id) override { return world.with([&] { return world.windows.count(id) > 0; }); }
     bool modifierHeld() override { return world.with([&] { return world.modifier; }); }
     std::uint64_t clipboardStamp() override { return world.with([&] { return world.stamp; }); }
-    std::optional<FocusedField> focusedField() override
+    std::optional<FocusedField> focusedField(const WorkLimits &) override
     {
         for (;;) {
             const bool hang = world.with([&] { return world.hang; });
@@ -115,8 +115,7 @@ public:
         world.with([&] { world.chords.push_back(key); });
         return true;
     }
-    std::optional<OwnSelection> ownSelection(
-        WindowId window, Clock::time_point, const std::function<bool()> &) override
+    std::optional<OwnSelection> ownSelection(WindowId window, const WorkLimits &) override
     {
         return world.with([&] { return window == kEditor ? world.primary : std::nullopt; });
     }

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <dbus/dbus.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
@@ -19,6 +20,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace velkarion::e2e {
 
@@ -298,5 +300,121 @@ public:
 private:
     QProcess m_process;
 };
+
+// A private connection to a bus; closed with the object.
+class Bus
+{
+public:
+    explicit Bus(const QByteArray &address)
+    {
+        dbus_error_init(&m_error);
+        m_connection = dbus_connection_open_private(address.constData(), &m_error);
+        if (m_connection && !dbus_bus_register(m_connection, &m_error)) {
+            dbus_connection_close(m_connection);
+            dbus_connection_unref(m_connection);
+            m_connection = nullptr;
+        }
+    }
+    ~Bus()
+    {
+        if (m_connection) {
+            dbus_connection_close(m_connection);
+            dbus_connection_unref(m_connection);
+        }
+        dbus_error_free(&m_error);
+    }
+    Bus(const Bus &) = delete;
+    Bus &operator=(const Bus &) = delete;
+
+    // The reply to a call with `strings` as its arguments, or nothing.
+    DBusMessage *call(const char *service, const char *path, const char *interface, const char *method,
+                      std::initializer_list<const char *> strings = {})
+    {
+        if (!m_connection)
+            return nullptr;
+        DBusMessage *message = dbus_message_new_method_call(service, path, interface, method);
+        for (const char *text : strings)
+            dbus_message_append_args(message, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
+        DBusMessage *reply = dbus_connection_send_with_reply_and_block(m_connection, message, kToolWaitMs, &m_error);
+        dbus_message_unref(message);
+        dbus_error_free(&m_error);
+        return reply;
+    }
+
+private:
+    DBusConnection *m_connection = nullptr;
+    DBusError m_error;
+};
+
+// The events someone on the desktop's accessibility bus listens to, as the registry tells the
+// applications; the test itself listens to none.
+inline QStringList registeredEvents()
+{
+    Bus session(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    DBusMessage *reply = session.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    const char *address = nullptr;
+    if (!reply || !dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID)) {
+        if (reply)
+            dbus_message_unref(reply);
+        return {};
+    }
+    Bus accessibility(address);
+    dbus_message_unref(reply);
+    reply = accessibility.call("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                               "org.a11y.atspi.Registry", "GetRegisteredEvents");
+    QStringList events;
+    DBusMessageIter top;
+    if (reply && dbus_message_iter_init(reply, &top) && dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_ARRAY) {
+        DBusMessageIter entries;
+        for (dbus_message_iter_recurse(&top, &entries);
+             dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_STRUCT; dbus_message_iter_next(&entries)) {
+            DBusMessageIter fields;
+            dbus_message_iter_recurse(&entries, &fields);
+            dbus_message_iter_next(&fields); // the listener's bus name
+            const char *event = nullptr;
+            if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) {
+                dbus_message_iter_get_basic(&fields, &event);
+                events << QString::fromUtf8(event);
+            }
+        }
+    }
+    if (reply)
+        dbus_message_unref(reply);
+    return events;
+}
+
+// A boolean property of the desktop's accessibility switch (org.a11y.Status: "IsEnabled",
+// "ScreenReaderEnabled"); nothing when it cannot be read.
+inline std::optional<bool> accessibilityStatus(const char *property)
+{
+    Bus session(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+    DBusMessage *reply = session.call("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
+                                      "Get", { "org.a11y.Status", property });
+    std::optional<bool> value;
+    DBusMessageIter top;
+    if (reply && dbus_message_iter_init(reply, &top) && dbus_message_iter_get_arg_type(&top) == DBUS_TYPE_VARIANT) {
+        DBusMessageIter inner;
+        dbus_message_iter_recurse(&top, &inner);
+        if (dbus_message_iter_get_arg_type(&inner) == DBUS_TYPE_BOOLEAN) {
+            dbus_bool_t flag = false;
+            dbus_message_iter_get_basic(&inner, &flag);
+            value = flag != 0;
+        }
+    }
+    if (reply)
+        dbus_message_unref(reply);
+    return value;
+}
+
+// True once someone listens to focus changes ("Object:StateChanged:Focused" as the registry
+// spells it).
+inline bool listensToFocusChanges()
+{
+    for (QString event : registeredEvents()) {
+        if (event.remove(QLatin1Char('-')).compare(QLatin1String("object:statechanged:focused"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
 
 } // namespace velkarion::e2e

@@ -3,6 +3,8 @@
 //
 //   in:  call METHOD JSON        out: reply KIND JSON-or-code     out: app METHOD JSON
 //   out: ready WINDOW-ID  (after start)
+//
+// With --background the window comes up without taking the focus from the active window.
 
 #include "desktop_integration.h"
 #include "desktop_platform.h"
@@ -42,6 +44,8 @@ int main(int argc, char **argv)
     QWidget window;
     window.setWindowTitle(QStringLiteral("Velkarion"));
     window.resize(300, 200);
+    if (app.arguments().contains(QStringLiteral("--background")))
+        window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.show();
 
     HostTimings timings;

@@ -6,13 +6,18 @@
 //   focus NAME | set NAME TEXT | fill editor LINES | select NAME START END | text NAME
 //   selection NAME | clipboard | copy TEXT
 //   active | accessible | freeze MILLISECONDS | quit
+//
+// Options: --rows N puts N labels before the fields, as a long chat history or list does;
+// --plain leaves the toolkit's accessibility to the desktop's switch, as a user's application.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSocketNotifier>
 #include <QTextCursor>
 #include <QThread>
@@ -39,19 +44,40 @@ QString escaped(QString text)
 
 int main(int argc, char **argv)
 {
-    const bool accessible = !(argc > 1 && qstrcmp(argv[1], "--no-accessibility") == 0);
-    if (accessible) {
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
-    } else {
+    int rows = 0;
+    bool plain = false;
+    bool accessible = true;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--plain") == 0)
+            plain = true;
+        else if (qstrcmp(argv[i], "--no-accessibility") == 0)
+            accessible = false;
+        else if (qstrcmp(argv[i], "--rows") == 0 && i + 1 < argc)
+            rows = QByteArray(argv[++i]).toInt();
+    }
+    if (!accessible) {
         // The toolkit finds no accessibility bus, whatever the desktop has switched on.
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         qunsetenv("AT_SPI_BUS_ADDRESS");
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    } else if (plain) {
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    } else {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     }
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Text target"));
     auto *layout = new QVBoxLayout(&window);
+    if (rows > 0) {
+        auto *history = new QWidget;
+        auto *lines = new QVBoxLayout(history);
+        for (int i = 0; i < rows; ++i)
+            lines->addWidget(new QLabel(QStringLiteral("Row %1").arg(i)));
+        auto *scroll = new QScrollArea(&window);
+        scroll->setWidget(history);
+        layout->addWidget(scroll);
+    }
     auto *line = new QLineEdit(&window);
     line->setAccessibleName(QStringLiteral("line"));
     auto *editor = new QPlainTextEdit(&window);

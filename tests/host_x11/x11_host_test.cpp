@@ -50,7 +50,10 @@ protected:
         if (!s_wm)
             GTEST_SKIP() << "no window manager (package openbox)";
         QString error;
-        ASSERT_TRUE(host.start(qEnvironmentVariable("HOST_DRIVER"), error)) << error.toStdString();
+        // The host's window never takes the focus by itself: the window manager may give it late,
+        // from the target under test.
+        ASSERT_TRUE(host.start(qEnvironmentVariable("HOST_DRIVER"), error, { QStringLiteral("--background") }))
+            << error.toStdString();
         const QString reply = host.ask(
             QStringLiteral("call initialize ") + jsonLine(QVariantMap {
                 { QStringLiteral("excluded_apps"), QVariantList {} },
