@@ -43,6 +43,8 @@ struct CaptureWorker::Shared
     bool requestPending = false;
     std::optional<CaptureResult> capture;
     std::optional<PasteResult> paste;
+    // Set before the thread starts.
+    std::chrono::milliseconds recheck { 20 };
 };
 
 // What the last capture found; the worker thread's own.
@@ -61,7 +63,11 @@ struct CaptureWorker::Target
 
 CaptureWorker::CaptureWorker(std::function<std::unique_ptr<TargetAccess>()> makeAccess,
                              HostTimings timings)
-    : m_shared(std::make_shared<Shared>())
+    : m_shared([&] {
+        auto shared = std::make_shared<Shared>();
+        shared->recheck = timings.pasteRecheck;
+        return shared;
+    }())
     , m_timings(timings)
     , m_thread(&CaptureWorker::run, m_shared, std::move(makeAccess))
 {
@@ -191,18 +197,19 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
         // happen under it, so a cancel waits for the keys and then sees the outcome.
         bool same = target.verifiable && request.window == target.window && target.field
             && access->automationAvailable() && access->foregroundWindow() == request.window;
-        if (target.selected)
+        if (target.selected) {
             same = sameSelection(*access, request.window, limits, target);
-        else if (same) {
-            const std::optional<FocusedField> now = access->focusedField(limits);
-            same = now && now->identity == target.field->identity && now->password == false;
-            if (same && target.valueCaptured)
-                same = now->value && *now->value == target.value;
-            if (same && !target.wholeField)
-                same = now->selectionCount == 1 && now->selectionStart >= 0
-                    && now->selectionText == target.selection
-                    && now->selectionStart == target.field->selectionStart
-                    && now->selectionEnd == target.field->selectionEnd;
+        } else if (same) {
+            // An application that has just been brought back may report its focus and selection
+            // a moment later (a browser restores them after the activation): ask again until
+            // the field shows what was captured or the paste's time is up.
+            for (;;) {
+                same = sameField(*access, limits, target);
+                if (same || limits.reached())
+                    break;
+                std::unique_lock lock(shared->mutex);
+                shared->wake.wait_for(lock, shared->recheck, [&] { return shared->stop; });
+            }
         }
         std::lock_guard lock(shared->mutex);
         const auto stillWanted = [&] {
@@ -225,6 +232,19 @@ void CaptureWorker::run(std::shared_ptr<Shared> shared,
     std::lock_guard lock(shared->mutex);
     shared->ended = true;
     shared->endedChanged.notify_all();
+}
+
+bool CaptureWorker::sameField(TargetAccess &access, const WorkLimits &limits, const Target &target)
+{
+    const std::optional<FocusedField> now = access.focusedField(limits);
+    if (!now || now->identity != target.field->identity || now->password != false)
+        return false;
+    if (target.valueCaptured && !(now->value && *now->value == target.value))
+        return false;
+    return target.wholeField
+        || (now->selectionCount == 1 && now->selectionStart >= 0 && now->selectionText == target.selection
+            && now->selectionStart == target.field->selectionStart
+            && now->selectionEnd == target.field->selectionEnd);
 }
 
 bool CaptureWorker::sameSelection(TargetAccess &access, WindowId window, const WorkLimits &limits,
@@ -295,9 +315,11 @@ CaptureResult CaptureWorker::readTarget(TargetAccess &access, WindowId window, s
             result.text = cut.text;
             result.truncated = selected->cut;
             result.source = "selection";
-            // A focused element that shows no selection says the selected text lies elsewhere,
-            // so a paste would not replace it.
-            target.verifiable = !target.field && !selected->cut && selected->since.has_value();
+            // A focused text element that shows no selection says the selected text lies
+            // elsewhere, so a paste would not replace it. An element without text (a tab, a
+            // frame; some toolkits report one focused beside the field) says nothing either way.
+            const bool textFocused = target.field && (target.field->value || target.field->selectionCount > 0);
+            target.verifiable = !textFocused && !selected->cut && selected->since.has_value();
             target.selected = std::move(selected);
             if (target.verifiable) {
                 access.watchWindow(window);

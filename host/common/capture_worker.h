@@ -87,6 +87,7 @@ private:
     struct Target;
     static CaptureResult readTarget(TargetAccess &access, WindowId window, std::uint64_t sequence,
                                     const WorkLimits &limits, Target &target);
+    static bool sameField(TargetAccess &access, const WorkLimits &limits, const Target &target);
     static bool sameSelection(TargetAccess &access, WindowId window, const WorkLimits &limits,
                               const Target &target);
     static void run(std::shared_ptr<Shared> shared,

@@ -21,6 +21,8 @@ struct HostTimings
     // How long a capture that finds no focused element waits for the application to focus one
     // again: some toolkits unfocus their field while the shortcut's keys are held.
     std::chrono::milliseconds focusReturn { 500 };
+    // How often a paste asks the field again while it does not yet show what was captured.
+    std::chrono::milliseconds pasteRecheck { 20 };
     // How long a second instance waits for the first one to answer.
     std::chrono::milliseconds instanceAnswer { 5000 };
 };

@@ -172,7 +172,9 @@ public:
         Ref<AtspiAccessible> focused = askFocused(app.get(), askedAll);
         if (!focused && !askedAll)
             focused = findFocused(app.get(), limits);
-        if (!focused) {
+        // Only while the shortcut's keys are down: an application that exposes no field at all
+        // (a browser without its accessibility) must not cost every capture the wait.
+        if (!focused && m_display.modifierHeld()) {
             WorkLimits shortly = limits;
             shortly.deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + m_timings.focusReturn);
             if (waitForFocus(pid, shortly))

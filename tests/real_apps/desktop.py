@@ -207,17 +207,18 @@ class Desktop:
 
     def read_field(self, window, timeout_s):
         """The focused field's whole text as a user gets it: select all, copy, read the
-        clipboard. None when nothing was copied in time."""
-        sentinel = "read-back sentinel %d" % time.monotonic_ns()
-        self.set_clipboard(sentinel)
-        if not poll(lambda: self.clipboard() == sentinel, timeout_s):
-            return None
+        clipboard. None when nothing was copied in time. The clipboard is not written first:
+        an application may still be reading it for the paste being checked (Firefox reads it
+        after answering the window manager's ping)."""
+        before = self.clipboard()
         if self.active_window() != window and not self.activate(window):
             return None
         self.key("ctrl+a")
         self.key("ctrl+c")
-        return poll(lambda: (lambda t: t if t is not None and t != sentinel else None)(self.clipboard()),
-                    timeout_s)
+        copied = poll(lambda: (lambda t: t if t is not None and t != before else None)(self.clipboard()),
+                      timeout_s)
+        # A field that holds exactly what the clipboard held reads back as that text.
+        return copied if copied is not None else before
 
     def settle_field(self, target, window, timeout_s=60):
         """Puts the keyboard into the application's field: true once typed text reads back.
