@@ -112,7 +112,7 @@ TEST(Shortcut, ARefusedOrFailedChangeRegistersThePreviousOneAgain)
     const QVariantMap old = defaultHotkeySpec();
     const QVariantMap wanted = recordKey(Qt::Key_F5, true, true, false, false).spec;
 
-    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } });
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), false } });
     EXPECT_FALSE(runTask(changer.change(wanted, old)));
     ASSERT_EQ(host.calls.size(), 2);
     EXPECT_EQ(host.calls[0].argument.toMap().value(QStringLiteral("hotkey")), QVariant(wanted));
@@ -124,12 +124,12 @@ TEST(Shortcut, ARefusedOrFailedChangeRegistersThePreviousOneAgain)
     EXPECT_EQ(host.calls.size(), 1);
 
     host.calls.clear();
-    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap());
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::success(QVariantMap());
     EXPECT_TRUE(runTask(changer.change(wanted, old)));
     EXPECT_EQ(host.calls.size(), 1);
 
     host.calls.clear();
-    host.replies[QStringLiteral("initialize")] = Host::error(QStringLiteral("x"), QStringLiteral("host gone"));
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::error(QStringLiteral("x"), QStringLiteral("host gone"));
     EXPECT_THROW(runTask(changer.change(wanted, old)), DesktopError);
     EXPECT_EQ(host.calls.size(), 2);
 }
@@ -151,12 +151,12 @@ TEST(Shortcut, ChangesRunOneAfterAnother)
     QCoreApplication::processEvents();
     // The second waits until the first has its answer.
     ASSERT_EQ(host.calls.size(), 1);
-    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
+    host.answer(core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
     for (int i = 0; i < 10 && host.calls.size() < 2; ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(host.calls.size(), 2);
     EXPECT_EQ(host.calls[1].argument.toMap().value(QStringLiteral("hotkey")), QVariant(b));
-    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } }));
+    host.answer(core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), false } }));
     for (int i = 0; i < 10 && !second; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(first, true);
