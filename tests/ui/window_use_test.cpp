@@ -332,6 +332,24 @@ TEST(WindowKeys, AFreshWindowTakesTypingInTheInput)
     EXPECT_EQ(workspace.controller->input(), QStringLiteral("hello"));
 }
 
+// The window does not pin or minimize itself: the keys reach it through its host.
+TEST(WindowKeys, PinAndEscapeActOnTheWindowThroughItsHost)
+{
+    Workspace workspace(1, Json::array({ answer(kAnswer) }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace.window));
+    settle();
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const bool onTop : { true, false }) {
+        QTest::keyClick(workspace.page()->inputField(), Qt::Key_P, ctrlShift);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return workspace.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop;
+        })) << "on top: " << onTop;
+        EXPECT_TRUE(workspace.window.isVisible());
+    }
+    QTest::keyClick(workspace.page()->inputField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.window.isMinimized(); }));
+}
+
 // Which control has the focus, which key, and what must follow.
 TEST(WindowKeys, EachKeyActsWhereTheFocusIs)
 {
