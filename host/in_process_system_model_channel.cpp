@@ -26,7 +26,8 @@ void InProcessSystemModelChannel::onUiThread(std::function<void()> work)
     QMetaObject::invokeMethod(m_context.get(), std::move(work), Qt::QueuedConnection);
 }
 
-void InProcessSystemModelChannel::call(const QString &method, const QVariant &argument, core::ReplyFn reply)
+void InProcessSystemModelChannel::call(
+    const QString &method, const QVariant &argument, core::ReplyFn reply)
 {
     auto answer = [this, reply = std::move(reply)](const HostReply &hostReply) {
         onUiThread([reply, hostReply] { reply(hostReply); });

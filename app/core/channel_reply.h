@@ -18,7 +18,10 @@ struct ChannelReply
     QString code;
     QString message;
 
-    static ChannelReply success(const QVariant &value = {}) { return { Kind::Success, value, {}, {} }; }
+    static ChannelReply success(const QVariant &value = {})
+    {
+        return { Kind::Success, value, {}, {} };
+    }
     static ChannelReply error(const QString &code, const QString &message)
     {
         return { Kind::Error, {}, code, message };

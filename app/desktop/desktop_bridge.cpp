@@ -22,9 +22,10 @@ DesktopBridge::~DesktopBridge()
 QCoro::Task<QVariant> DesktopBridge::send(QString method, QVariant argument)
 {
     DesktopChannel &channel = m_channel;
-    const std::function<void(core::ReplyFn)> call = [&channel, method, argument](core::ReplyFn reply) {
-        channel.call(method, argument, std::move(reply));
-    };
+    const std::function<void(core::ReplyFn)> call
+        = [&channel, method, argument](core::ReplyFn reply) {
+              channel.call(method, argument, std::move(reply));
+          };
     const core::ChannelReply reply = co_await core::awaitReply(call);
     switch (reply.kind) {
     case core::ChannelReply::Kind::Success:

@@ -133,7 +133,8 @@ RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool s
         return {};
     if (!control && !option && !command && !shift)
         return { RecordedKey::Kind::NeedsModifier, {} };
-    return { RecordedKey::Kind::Spec, specMap({ control, option, shift, command, key->virtualKey }) };
+    const core::HotkeySpec spec { control, option, shift, command, key->virtualKey };
+    return { RecordedKey::Kind::Spec, specMap(spec) };
 }
 
 ShortcutChanger::ShortcutChanger(DesktopBridge &bridge, std::function<QStringList()> excludedApps)
