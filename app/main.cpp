@@ -125,6 +125,7 @@ int main(int argc, char *argv[])
     host::InProcessChannel channel(integration);
     desktop::DesktopBridge bridge(channel);
     bridge.setHandler(desktop::startupHandler(bridge));
+    window.setDesktopBridge(&bridge);
     // No platform we build for offers a language model of its own: the channel has no native
     // handler, and `system` lanes report themselves unavailable.
     host::InProcessSystemModelChannel systemModelChannel;

@@ -1,45 +1,6 @@
 #include "channel_arguments.h"
 
-#include <limits>
-
 namespace velkarion::host {
-
-namespace {
-
-bool flag(const QVariantMap &spec, const char *key, bool fallback)
-{
-    const QVariant value = spec.value(QLatin1String(key));
-    return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
-}
-
-} // namespace
-
-HotkeyChord chordFromSpec(const QVariant &spec)
-{
-    HotkeyChord chord;
-    if (spec.typeId() != QMetaType::QVariantMap)
-        return chord;
-    const QVariantMap map = spec.toMap();
-    chord.option = flag(map, "option", true);
-    chord.shift = flag(map, "shift", true);
-    chord.control = flag(map, "control", false);
-    chord.command = flag(map, "command", false);
-    const QVariant key = map.value(QStringLiteral("virtualKey"));
-    switch (key.typeId()) {
-    case QMetaType::Int:
-        chord.virtualKey = key.toInt();
-        break;
-    case QMetaType::LongLong: {
-        const qint64 wide = key.toLongLong();
-        if (wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max())
-            chord.virtualKey = static_cast<int>(wide);
-        break;
-    }
-    default:
-        break;
-    }
-    return chord;
-}
 
 bool pinArgument(const QVariant &argument)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/capture_paste.h"
+#include "core/hotkey_reader.h"
 #include "common/hotkey_chord.h"
 #include "common/window_rules.h"
 #include "host_reply.h"
@@ -15,11 +16,6 @@
 // The channel's values as the shared host rules take them, and their answers as the channel
 // carries them.
 namespace velkarion::host {
-
-// Reads a `hotkey` value the way the host registers it: Alt and Shift count as held unless the
-// map says the boolean false, Ctrl and the Windows key only when it says true; a key that is not
-// a 32-bit integer is Space. Anything but a map is Alt+Shift+Space.
-HotkeyChord chordFromSpec(const QVariant &spec);
 
 // Whether a `pin` argument asks for the window to stay on top: only the boolean true does.
 bool pinArgument(const QVariant &argument);

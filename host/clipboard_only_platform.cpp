@@ -14,7 +14,7 @@ constexpr WindowId kSomeWindow = 1;
 class NoShortcut final : public GlobalShortcut
 {
 public:
-    bool grab(const HotkeyChord &) override { return false; }
+    bool grab(const HotkeySpec &) override { return false; }
     void release() override { }
 };
 

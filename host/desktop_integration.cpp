@@ -99,7 +99,7 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
     if (method == QLatin1String("initialize")) {
         const QVariantMap map = argument.toMap();
         m_capturePaste->setExcludedApps(excludedApps(map.value(QStringLiteral("excluded_apps"))));
-        const bool registered = m_registration.apply(chordFromSpec(map.value(QStringLiteral("hotkey"))));
+        const bool registered = m_registration.apply(core::readHotkeySpec(map.value(QStringLiteral("hotkey"))));
         m_window.setWindowTitle(m_title);
         reply(HostReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), registered } }));
     } else if (method == QLatin1String("localize")) {

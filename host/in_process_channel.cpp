@@ -23,19 +23,9 @@ InProcessChannel::~InProcessChannel()
     m_integration.setApplicationReceiver(nullptr);
 }
 
-void InProcessChannel::call(const QString &method, const QVariant &argument,
-                            std::function<void(const desktop::ChannelReply &)> reply)
+void InProcessChannel::call(const QString &method, const QVariant &argument, core::ReplyFn reply)
 {
-    m_integration.handleCall(method, argument, [reply = std::move(reply)](const HostReply &answer) {
-        desktop::ChannelReply converted;
-        converted.kind = answer.kind == HostReply::Kind::Success ? desktop::ChannelReply::Kind::Success
-            : answer.kind == HostReply::Kind::Error              ? desktop::ChannelReply::Kind::Error
-                                                                 : desktop::ChannelReply::Kind::NotImplemented;
-        converted.value = answer.value;
-        converted.code = answer.code;
-        converted.message = answer.message;
-        reply(converted);
-    });
+    m_integration.handleCall(method, argument, std::move(reply));
 }
 
 } // namespace velkarion::host

@@ -15,8 +15,7 @@ public:
     explicit InProcessChannel(DesktopIntegration &integration);
     ~InProcessChannel() override;
 
-    void call(const QString &method, const QVariant &argument,
-              std::function<void(const desktop::ChannelReply &)> reply) override;
+    void call(const QString &method, const QVariant &argument, core::ReplyFn reply) override;
 
 private:
     DesktopIntegration &m_integration;

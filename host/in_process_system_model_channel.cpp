@@ -26,20 +26,11 @@ void InProcessSystemModelChannel::onUiThread(std::function<void()> work)
     QMetaObject::invokeMethod(m_context.get(), std::move(work), Qt::QueuedConnection);
 }
 
-void InProcessSystemModelChannel::call(const QString &method, const QVariant &argument,
-    std::function<void(const engines::SystemModelReply &)> reply)
+void InProcessSystemModelChannel::call(
+    const QString &method, const QVariant &argument, core::ReplyFn reply)
 {
     auto answer = [this, reply = std::move(reply)](const HostReply &hostReply) {
-        engines::SystemModelReply converted;
-        converted.kind = hostReply.kind == HostReply::Kind::Success
-            ? engines::SystemModelReply::Kind::Success
-            : hostReply.kind == HostReply::Kind::Error
-            ? engines::SystemModelReply::Kind::Error
-            : engines::SystemModelReply::Kind::NotImplemented;
-        converted.value = hostReply.value;
-        converted.code = hostReply.code;
-        converted.message = hostReply.message;
-        onUiThread([reply, converted] { reply(converted); });
+        onUiThread([reply, hostReply] { reply(hostReply); });
     };
     if (!m_handler) {
         answer(HostReply::notImplemented());

@@ -35,8 +35,7 @@ public:
     InProcessSystemModelChannel(const InProcessSystemModelChannel &) = delete;
     InProcessSystemModelChannel &operator=(const InProcessSystemModelChannel &) = delete;
 
-    void call(const QString &method, const QVariant &argument,
-        std::function<void(const engines::SystemModelReply &)> reply) override;
+    void call(const QString &method, const QVariant &argument, core::ReplyFn reply) override;
 
 private:
     void onUiThread(std::function<void()> work);

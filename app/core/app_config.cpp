@@ -309,14 +309,21 @@ AppConfig defaultConfig(const QString &root, const QString &hostName)
                             {QStringLiteral("dm"), QStringLiteral("text")},
                             {QStringLiteral("email"), QStringLiteral("text")},
                             {QStringLiteral("plain"), QStringLiteral("text")}};
-    config.hotkey = Json::object();
-    config.hotkey["keyCode"] = 13;
-    config.hotkey["virtualKey"] = 87;
-    config.hotkey["control"] = false;
-    config.hotkey["option"] = true;
-    config.hotkey["command"] = false;
-    config.hotkey["shift"] = true;
+    config.hotkey = hotkeySpecJson(kDefaultHotkeySpec);
     return config;
+}
+
+Json hotkeySpecJson(const HotkeySpec &spec)
+{
+    Json json = Json::object();
+    if (const ShortcutKey *key = shortcutKeyForVirtualKey(spec.virtualKey))
+        json["keyCode"] = key->keyCode;
+    json["virtualKey"] = spec.virtualKey;
+    json["control"] = spec.control;
+    json["option"] = spec.option;
+    json["command"] = spec.command;
+    json["shift"] = spec.shift;
+    return json;
 }
 
 AppConfig parseConfig(const Json &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data_folder.h"
+#include "core/hotkey_spec.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -80,6 +81,10 @@ inline constexpr char kDefaultLaneTag[] = "gemma4-e4b-QAT-q4_0";
 
 // The configuration of a new installation in the data folder at `root` on the named machine.
 AppConfig defaultConfig(const QString &root, const QString &hostName);
+
+// The `hotkey` object for a spec, keys in the order the file writes them; the key table gives
+// `keyCode`, which a key outside the table goes without.
+Json hotkeySpecJson(const HotkeySpec &spec);
 // The host name with everything but ASCII letters, digits, '_' and '-' turned into '-', then
 // "-velkarion".
 QString defaultMachineId(const QString &hostName);

@@ -1,10 +1,5 @@
 #include "desktop/desktop_bridge.h"
 
-#include "core/latch.h"
-
-#include <memory>
-#include <optional>
-
 namespace velkarion::desktop {
 
 DesktopBridge::DesktopBridge(DesktopChannel &channel)
@@ -26,26 +21,18 @@ DesktopBridge::~DesktopBridge()
 
 QCoro::Task<QVariant> DesktopBridge::send(QString method, QVariant argument)
 {
-    struct Pending
-    {
-        core::Latch answered;
-        std::optional<ChannelReply> reply;
-    };
-    auto pending = std::make_shared<Pending>();
-    m_channel.call(method, argument, [pending](const ChannelReply &reply) {
-        if (pending->reply)
-            return;
-        pending->reply = reply;
-        pending->answered.open();
-    });
-    co_await pending->answered.wait();
-    const ChannelReply &reply = *pending->reply;
+    DesktopChannel &channel = m_channel;
+    const std::function<void(core::ReplyFn)> call
+        = [&channel, method, argument](core::ReplyFn reply) {
+              channel.call(method, argument, std::move(reply));
+          };
+    const core::ChannelReply reply = co_await core::awaitReply(call);
     switch (reply.kind) {
-    case ChannelReply::Kind::Success:
+    case core::ChannelReply::Kind::Success:
         break;
-    case ChannelReply::Kind::Error:
+    case core::ChannelReply::Kind::Error:
         throw DesktopError(reply.code, reply.message);
-    case ChannelReply::Kind::NotImplemented:
+    case core::ChannelReply::Kind::NotImplemented:
         throw DesktopError(QStringLiteral("not_implemented"),
                            QStringLiteral("The desktop host does not know ") + method);
     }

@@ -1,22 +1,13 @@
 #pragma once
 
+#include "core/channel_reply.h"
+
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 
 namespace velkarion::desktop {
-
-// The host's answer to one call: a value, an error with a short code and a message, or "no
-// such method".
-struct ChannelReply
-{
-    enum class Kind { Success, Error, NotImplemented };
-    Kind kind = Kind::Success;
-    QVariant value;
-    QString code;
-    QString message;
-};
 
 // The transport between the application and the desktop host; values are those of a standard
 // message codec (strings, booleans, integers, doubles, lists, string-keyed maps). The host may
@@ -26,8 +17,7 @@ class DesktopChannel
 public:
     virtual ~DesktopChannel() = default;
     // Sends a call to the host; `reply` is called once, possibly later, on the UI thread.
-    virtual void call(const QString &method, const QVariant &argument,
-                      std::function<void(const ChannelReply &)> reply) = 0;
+    virtual void call(const QString &method, const QVariant &argument, core::ReplyFn reply) = 0;
     // Receives every call from the host.
     std::function<void(const QString &method, const QVariant &argument)> receiver;
 };

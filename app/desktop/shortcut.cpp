@@ -1,5 +1,7 @@
 #include "desktop/shortcut.h"
 
+#include "core/app_config.h"
+#include "core/hotkey_reader.h"
 #include "core/latch.h"
 #include "desktop/desktop_bridge.h"
 
@@ -9,64 +11,50 @@
 
 namespace velkarion::desktop {
 
-const QList<ShortcutKey> &shortcutKeys()
+namespace {
+
+// Qt numbers Space, the digits and the capitals as Windows does; only the function keys differ.
+int qtKeyOf(const core::ShortcutKey &key)
 {
-    static const QList<ShortcutKey> keys = [] {
-        QList<ShortcutKey> table;
-        table.append({ Qt::Key_Space, QStringLiteral("Space"), 32, 49 });
-        const int letterCodes[] = { 0, 11, 8, 2, 14, 3, 5, 4, 34, 38, 40, 37, 46,
-                                    45, 31, 35, 12, 15, 1, 17, 32, 9, 13, 7, 16, 6 };
-        for (int i = 0; i < 26; ++i)
-            table.append({ Qt::Key_A + i, QString(QChar(u'A' + i)), 65 + i, letterCodes[i] });
-        const int digitCodes[] = { 29, 18, 19, 20, 21, 23, 22, 26, 28, 25 };
-        for (int i = 0; i < 10; ++i)
-            table.append({ Qt::Key_0 + i, QString(QChar(u'0' + i)), 48 + i, digitCodes[i] });
-        const int functionCodes[] = { 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111 };
-        for (int i = 0; i < 12; ++i)
-            table.append({ Qt::Key_F1 + i, QStringLiteral("F%1").arg(i + 1), 112 + i, functionCodes[i] });
-        return table;
-    }();
-    return keys;
+    constexpr int windowsF1 = 112;
+    if (key.virtualKey >= windowsF1)
+        return Qt::Key_F1 + (key.virtualKey - windowsF1);
+    return key.virtualKey;
 }
 
-const ShortcutKey *shortcutKeyForQtKey(int qtKey)
+QVariantMap specMap(const core::HotkeySpec &spec)
 {
-    for (const ShortcutKey &key : shortcutKeys()) {
-        if (key.qtKey == qtKey)
+    return hotkeySpecFromJson(core::hotkeySpecJson(spec));
+}
+
+} // namespace
+
+const core::ShortcutKey *shortcutKeyForQtKey(int qtKey)
+{
+    for (const core::ShortcutKey &key : core::kShortcutKeys) {
+        if (qtKeyOf(key) == qtKey)
             return &key;
     }
     return nullptr;
 }
 
-const ShortcutKey *shortcutKeyForVirtualKey(int virtualKey)
+const core::ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols)
 {
-    for (const ShortcutKey &key : shortcutKeys()) {
-        if (key.virtualKey == virtualKey)
-            return &key;
-    }
-    return nullptr;
-}
-
-const ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols)
-{
-    if (const ShortcutKey *key = shortcutKeyForQtKey(qtKey))
+    if (const core::ShortcutKey *key = shortcutKeyForQtKey(qtKey))
         return key;
+    // Digits and capitals are the same codes as X key symbols and as Windows virtual keys.
+    // Capitals only: lower-case codes are other keys in the Windows numbering (the keypad's
+    // operators), and an X letter key lists its capital too.
     for (const quint32 symbol : keySymbols) {
-        if (symbol >= '0' && symbol <= '9')
-            return shortcutKeyForQtKey(Qt::Key_0 + int(symbol - '0'));
-        // Capitals only: lower-case codes are other keys in the Windows numbering (the keypad's
-        // operators), and an X letter key lists its capital too.
-        if (symbol >= 'A' && symbol <= 'Z')
-            return shortcutKeyForQtKey(Qt::Key_A + int(symbol - 'A'));
+        if ((symbol >= '0' && symbol <= '9') || (symbol >= 'A' && symbol <= 'Z'))
+            return core::shortcutKeyForVirtualKey(int(symbol));
     }
     return nullptr;
 }
 
 QVariantMap defaultHotkeySpec()
 {
-    return { { QStringLiteral("keyCode"), 13 },     { QStringLiteral("virtualKey"), 87 },
-             { QStringLiteral("control"), false },  { QStringLiteral("option"), true },
-             { QStringLiteral("command"), false },  { QStringLiteral("shift"), true } };
+    return specMap(core::kDefaultHotkeySpec);
 }
 
 QVariantMap hotkeySpecFromJson(const core::Json &hotkey)
@@ -119,48 +107,34 @@ core::Json hotkeySpecToJson(const QVariantMap &spec)
 
 QString hotkeyDisplayString(const QVariantMap &spec)
 {
-    // Read as the host registers it: Alt and Shift unless the boolean false, Ctrl and Win only
-    // when the boolean true, Space unless `virtualKey` is a 32-bit integer. So a configuration
-    // without a shortcut shows the Alt+Shift+Space that is really active.
-    const auto flag = [&](const char *key, bool fallback) {
-        const QVariant value = spec.value(QLatin1String(key));
-        return value.typeId() == QMetaType::Bool ? value.toBool() : fallback;
-    };
+    // Read as the host reads it, so a configuration without a shortcut shows the Alt+Shift+Space
+    // that is really active.
+    const core::HotkeySpec read = core::readHotkeySpec(spec);
     QStringList parts;
-    if (flag("control", false))
+    if (read.control)
         parts << QStringLiteral("Ctrl");
-    if (flag("option", true))
+    if (read.option)
         parts << QStringLiteral("Alt");
-    if (flag("shift", true))
+    if (read.shift)
         parts << QStringLiteral("Shift");
-    if (flag("command", false))
+    if (read.command)
         parts << QStringLiteral("Win");
-    const QVariant key = spec.value(QStringLiteral("virtualKey"));
-    int virtualKey = 32;
-    if (key.typeId() == QMetaType::Int)
-        virtualKey = key.toInt();
-    else if (key.typeId() == QMetaType::LongLong && key.toLongLong() >= INT32_MIN && key.toLongLong() <= INT32_MAX)
-        virtualKey = int(key.toLongLong());
-    const ShortcutKey *entry = shortcutKeyForVirtualKey(virtualKey);
-    parts << (entry ? entry->label : QStringLiteral("#") + QString::number(virtualKey));
+    const core::ShortcutKey *key = core::shortcutKeyForVirtualKey(read.virtualKey);
+    parts << (key ? QString::fromLatin1(key->label.data(), qsizetype(key->label.size()))
+                  : QStringLiteral("#") + QString::number(read.virtualKey));
     return parts.join(QLatin1Char('+'));
 }
 
 RecordedKey recordKey(int qtKey, bool control, bool option, bool command, bool shift,
                       const QList<quint32> &keySymbols)
 {
-    const ShortcutKey *key = shortcutKeyForPress(qtKey, keySymbols);
+    const core::ShortcutKey *key = shortcutKeyForPress(qtKey, keySymbols);
     if (!key)
         return {};
     if (!control && !option && !command && !shift)
         return { RecordedKey::Kind::NeedsModifier, {} };
-    return { RecordedKey::Kind::Spec,
-             { { QStringLiteral("keyCode"), key->keyCode },
-               { QStringLiteral("virtualKey"), key->virtualKey },
-               { QStringLiteral("control"), control },
-               { QStringLiteral("option"), option },
-               { QStringLiteral("command"), command },
-               { QStringLiteral("shift"), shift } } };
+    const core::HotkeySpec spec { control, option, shift, command, key->virtualKey };
+    return { RecordedKey::Kind::Spec, specMap(spec) };
 }
 
 ShortcutChanger::ShortcutChanger(DesktopBridge &bridge, std::function<QStringList()> excludedApps)

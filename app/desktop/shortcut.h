@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/hotkey_spec.h"
 #include "core/json.h"
 
 #include <QCoroTask>
@@ -19,21 +20,10 @@ namespace velkarion::desktop {
 
 class DesktopBridge;
 
-// A key that can be the main key of the global shortcut.
-struct ShortcutKey
-{
-    int qtKey; // Qt::Key
-    QString label;
-    int virtualKey; // Windows numbering
-    int keyCode; // macOS numbering
-};
+// The table key Qt reports as `qtKey`, if any.
+const core::ShortcutKey *shortcutKeyForQtKey(int qtKey);
 
-// Space, A–Z, 0–9 and F1–F12, nothing else.
-const QList<ShortcutKey> &shortcutKeys();
-const ShortcutKey *shortcutKeyForQtKey(int qtKey);
-const ShortcutKey *shortcutKeyForVirtualKey(int virtualKey);
-
-// Alt+Shift+W.
+// Alt+Shift+W, as the channel carries it.
 QVariantMap defaultHotkeySpec();
 
 // The configuration's `hotkey` object as the channel carries it, and back. Integers stay
@@ -41,15 +31,15 @@ QVariantMap defaultHotkeySpec();
 QVariantMap hotkeySpecFromJson(const core::Json &hotkey);
 core::Json hotkeySpecToJson(const QVariantMap &spec);
 
-// "Ctrl+Alt+Shift+Win+W": the combination the host registers for `spec` (a missing or
-// non-boolean `option` or `shift` counts as held, `control` and `command` as not held) and the
-// key's label, or "#" and the number for a key outside the table.
+// "Ctrl+Alt+Shift+Win+W": the combination the host registers for `spec` (read as
+// core::readHotkeySpec reads it) and the key's label, or "#" and the number for a key outside
+// the table.
 QString hotkeyDisplayString(const QVariantMap &spec);
 
 // The table key of a press: Qt's key, else the first digit or capital Latin letter among `keySymbols`
 // (X key symbols, or Windows virtual keys, of the pressed key), so that Shift+1, reported as '!',
 // is the key 1 as it is for the host.
-const ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols);
+const core::ShortcutKey *shortcutKeyForPress(int qtKey, const QList<quint32> &keySymbols);
 
 // The recorder's reading of one key press.
 struct RecordedKey

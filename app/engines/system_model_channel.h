@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/channel_reply.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -11,17 +13,6 @@
 
 namespace velkarion::engines {
 
-// The native side's answer to one call: a value, an error with a short code and a message, or
-// "no handler for this call".
-struct SystemModelReply
-{
-    enum class Kind { Success, Error, NotImplemented };
-    Kind kind = Kind::Success;
-    QVariant value;
-    QString code;
-    QString message;
-};
-
 // The transport to the platform's own language model: a method channel for calls
 // (`availability`, `respond`, `cancel`) and an event channel for the streamed answers. Values are
 // those of a standard message codec (strings, booleans, integers, doubles, lists, string-keyed
@@ -32,10 +23,9 @@ class SystemModelChannel
 {
 public:
     virtual ~SystemModelChannel();
-    // Sends a call; `reply` is called once, later, on the UI thread.
-    virtual void call(const QString &method, const QVariant &argument,
-        std::function<void(const SystemModelReply &)> reply)
-        = 0;
+    // Sends a call; `reply` is called once, later, on the UI thread. NotImplemented: no native
+    // handler for this call.
+    virtual void call(const QString &method, const QVariant &argument, core::ReplyFn reply) = 0;
 
 protected:
     // The implementation's way in for the event channel (UI thread only): one event of the

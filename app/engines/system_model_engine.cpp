@@ -14,43 +14,29 @@ namespace velkarion::engines {
 
 namespace {
 
-// One call on the method channel, as its reply or the failure's display text.
-struct CallOutcome
-{
-    SystemModelReply reply;
-    bool answered = false;
-    core::Latch done;
-};
-
-void sendCall(const QString &method, const QVariant &argument,
-    std::function<void(const SystemModelReply &)> onReply)
+void sendCall(const QString &method, const QVariant &argument, core::ReplyFn onReply)
 {
     SystemModelChannel *channel = installedSystemModelChannel();
     if (!channel) {
-        onReply(SystemModelReply { SystemModelReply::Kind::NotImplemented, {}, {}, {} });
+        onReply(core::ChannelReply::notImplemented());
         return;
     }
     channel->call(method, argument, std::move(onReply));
 }
 
-QCoro::Task<SystemModelReply> callChannel(QString method, QVariant argument)
+QCoro::Task<core::ChannelReply> callChannel(QString method, QVariant argument)
 {
-    auto outcome = std::make_shared<CallOutcome>();
-    sendCall(method, argument, [outcome](const SystemModelReply &reply) {
-        if (outcome->answered)
-            return;
-        outcome->answered = true;
-        outcome->reply = reply;
-        outcome->done.open();
-    });
-    co_await outcome->done.wait();
-    co_return outcome->reply;
+    const std::function<void(core::ReplyFn)> call = [method, argument](core::ReplyFn reply) {
+        sendCall(method, argument, std::move(reply));
+    };
+    const core::ChannelReply reply = co_await core::awaitReply(call);
+    co_return reply;
 }
 
 // What a failed call says to the user.
-QString failureText(const SystemModelReply &reply)
+QString failureText(const core::ChannelReply &reply)
 {
-    if (reply.kind == SystemModelReply::Kind::NotImplemented)
+    if (reply.kind == core::ChannelReply::Kind::NotImplemented)
         return QString::fromLatin1(kNoSystemModelBridge);
     if (!reply.message.isEmpty())
         return reply.message;
@@ -61,7 +47,7 @@ QString failureText(const SystemModelReply &reply)
 void sendCancel(const QString &requestId)
 {
     const QVariantMap argument { { QStringLiteral("request_id"), requestId } };
-    sendCall(QStringLiteral("cancel"), argument, [](const SystemModelReply &) {});
+    sendCall(QStringLiteral("cancel"), argument, [](const core::ChannelReply &) {});
 }
 
 QString stringOr(const QVariantMap &map, const QString &key, const QString &fallback)
@@ -178,8 +164,8 @@ QCoro::Task<GenerationResult> SystemModelEngine::complete(
         };
         // The reply only matters when it is an error; the answer itself comes as events. The
         // time limit runs from here, so a native side that never replies cannot hold the lane.
-        sendCall(QStringLiteral("respond"), request, [state](const SystemModelReply &reply) {
-            if (reply.kind != SystemModelReply::Kind::Success)
+        sendCall(QStringLiteral("respond"), request, [state](const core::ChannelReply &reply) {
+            if (reply.kind != core::ChannelReply::Kind::Success)
                 state->complete(failureText(reply));
         });
         const std::chrono::milliseconds limit = engineTimings().systemModel;
@@ -210,18 +196,18 @@ QCoro::Task<EngineAvailability> SystemModelEngine::checkAvailability()
 {
     const QString method = QStringLiteral("availability");
     const QVariant none;
-    const SystemModelReply reply = co_await callChannel(method, none);
+    const core::ChannelReply reply = co_await callChannel(method, none);
     const QString notSupported = QStringLiteral("not_supported");
     switch (reply.kind) {
-    case SystemModelReply::Kind::NotImplemented:
+    case core::ChannelReply::Kind::NotImplemented:
         co_return EngineAvailability::unavailable(
             notSupported, QString::fromLatin1(kNoSystemModelBridge));
-    case SystemModelReply::Kind::Error:
+    case core::ChannelReply::Kind::Error:
         // Engines do not throw: the supervisor shows this as the lane's status.
         co_return EngineAvailability::unavailable(
             reply.code.isEmpty() ? QStringLiteral("error") : reply.code,
             reply.message.isEmpty() ? std::nullopt : std::optional<QString>(reply.message));
-    case SystemModelReply::Kind::Success:
+    case core::ChannelReply::Kind::Success:
         break;
     }
     if (reply.value.typeId() != QMetaType::QVariantMap)

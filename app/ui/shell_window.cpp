@@ -1,5 +1,6 @@
 #include "ui/shell_window.h"
 
+#include "desktop/desktop_bridge.h"
 #include "l10n/catalog.h"
 #include "l10n/locale_resolution.h"
 #include "ui/loading_page.h"
@@ -118,11 +119,20 @@ void ShellWindow::showWorkspacePage()
         if (m_closeHandler)
             m_closeHandler();
     });
-    connect(page, &MainWindowPage::alwaysOnTopChanged, this, &ShellWindow::applyAlwaysOnTop);
-    connect(page, &MainWindowPage::hideRequested, this, &QWidget::showMinimized);
-    connect(page, &MainWindowPage::growHeightRequested, this, &ShellWindow::growHeight);
+    // The host answers these with null whatever happens: nothing to wait for.
+    connect(page, &MainWindowPage::alwaysOnTopChanged, this, [this](bool onTop) {
+        if (m_bridge)
+            m_bridge->pin(onTop);
+    });
+    connect(page, &MainWindowPage::hideRequested, this, [this] {
+        if (m_bridge)
+            m_bridge->hide();
+    });
+    connect(page, &MainWindowPage::growHeightRequested, this, [this](int pixels) {
+        if (m_bridge)
+            m_bridge->growHeight(pixels);
+    });
     connect(page, &MainWindowPage::pasteBackRequested, this, &ShellWindow::pasteBackRequested);
-    applyAlwaysOnTop(m_controller->alwaysOnTop());
     // Typing right away goes into the input.
     page->inputField()->setFocus(Qt::OtherFocusReason);
     if (m_settingsDialogFactory) {
@@ -147,30 +157,6 @@ void ShellWindow::showUpdate(const QString &version, const QUrl &link)
     m_update = std::pair(version, link);
     if (m_workspacePage)
         m_workspacePage->showUpdate(version, link);
-}
-
-void ShellWindow::applyAlwaysOnTop(bool onTop)
-{
-    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
-        return;
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing a flag hides a native window; show it again where it was.
-    if (shown)
-        show();
-}
-
-void ShellWindow::growHeight(int pixels)
-{
-    // Never past the screen's free area, frame included.
-    const QRect room = availableRoom();
-    const int wanted = std::min(height() + pixels, std::max(height(), room.height()));
-    resize(width(), wanted);
-    // A window placed low on the screen moves up rather than growing past its bottom edge.
-    if (isVisible() && geometry().bottom() > room.bottom()) {
-        const int titleBar = geometry().top() - y();
-        move(x(), std::max(room.top(), room.bottom() - height() + 1) - titleBar);
-    }
 }
 
 void ShellWindow::showMain(const QString &uiLanguage)

@@ -14,6 +14,9 @@
 class QDialog;
 class QStackedLayout;
 
+namespace velkarion::desktop {
+class DesktopBridge;
+}
 namespace velkarion::engines {
 class ServerSupervisor;
 }
@@ -65,6 +68,10 @@ public:
     // How the banner opens its link (the desktop channel).
     void setLinkOpener(std::function<QCoro::Task<void>(QString url)> opener) { m_linkOpener = std::move(opener); }
 
+    // The desktop host, which alone pins, grows and minimizes this window when the main page
+    // asks; without one the window stays as it is. It must outlive the window's main page.
+    void setDesktopBridge(desktop::DesktopBridge *bridge) { m_bridge = bridge; }
+
     void showLoading(const QString &uiLanguage) override;
     void showFailure(const QString &uiLanguage, const QString &error,
                      const std::optional<QString> &configPath) override;
@@ -89,9 +96,6 @@ private:
 
     QStackedLayout *m_stack = nullptr;
     void showWorkspacePage();
-    void applyAlwaysOnTop(bool onTop);
-    // Taller by `pixels`, as far as the screen allows.
-    void growHeight(int pixels);
     // The screen's free area less the window's frame.
     QRect availableRoom() const;
 
@@ -103,6 +107,7 @@ private:
     std::function<void()> m_closeHandler;
     std::function<QDialog *(QWidget *)> m_settingsDialogFactory;
     std::function<QCoro::Task<void>(QString)> m_linkOpener;
+    desktop::DesktopBridge *m_bridge = nullptr;
     std::optional<std::pair<QString, QUrl>> m_update;
     void openDialog(const std::function<QDialog *(QWidget *)> &factory);
     bool m_closing = false;

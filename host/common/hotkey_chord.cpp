@@ -2,11 +2,11 @@
 
 namespace velkarion::host {
 
-bool ShortcutRegistration::apply(const HotkeyChord &wanted)
+bool ShortcutRegistration::apply(const HotkeySpec &wanted)
 {
     if (m_registered && *m_registered == wanted)
         return true;
-    const std::optional<HotkeyChord> previous = m_registered;
+    const std::optional<HotkeySpec> previous = m_registered;
     clear();
     if (m_shortcut.grab(wanted)) {
         m_registered = wanted;

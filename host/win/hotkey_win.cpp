@@ -2,24 +2,24 @@
 
 namespace velkarion::host::win {
 
-UINT hotkeyModifiers(const HotkeyChord &chord)
+UINT hotkeyModifiers(const HotkeySpec &spec)
 {
     UINT modifiers = MOD_NOREPEAT;
-    if (chord.option)
+    if (spec.option)
         modifiers |= MOD_ALT;
-    if (chord.shift)
+    if (spec.shift)
         modifiers |= MOD_SHIFT;
-    if (chord.control)
+    if (spec.control)
         modifiers |= MOD_CONTROL;
-    if (chord.command)
+    if (spec.command)
         modifiers |= MOD_WIN;
     return modifiers;
 }
 
-bool GlobalShortcutWin::grab(const HotkeyChord &chord)
+bool GlobalShortcutWin::grab(const HotkeySpec &spec)
 {
     UnregisterHotKey(m_window, kHotkeyId);
-    return RegisterHotKey(m_window, kHotkeyId, hotkeyModifiers(chord), static_cast<UINT>(chord.virtualKey)) != FALSE;
+    return RegisterHotKey(m_window, kHotkeyId, hotkeyModifiers(spec), static_cast<UINT>(spec.virtualKey)) != FALSE;
 }
 
 void GlobalShortcutWin::release()

@@ -14,19 +14,22 @@ namespace velkarion::host::x11 {
 
 namespace {
 
-// The key symbol of a main key in the Windows numbering: Space, A–Z, 0–9, F1–F12.
-quint32 keysymFor(int virtualKey)
+// The key table's X column, checked against X's own names: letters are the lower-case symbols,
+// digits their own, and the function keys run on from F1.
+constexpr bool tableMatchesX()
 {
-    if (virtualKey == 32)
-        return XK_space;
-    if (virtualKey >= 65 && virtualKey <= 90)
-        return XK_a + quint32(virtualKey - 65);
-    if (virtualKey >= 48 && virtualKey <= 57)
-        return XK_0 + quint32(virtualKey - 48);
-    if (virtualKey >= 112 && virtualKey <= 123)
-        return XK_F1 + quint32(virtualKey - 112);
-    return 0;
+    for (const core::ShortcutKey &key : core::kShortcutKeys) {
+        const int code = key.virtualKey;
+        const quint32 expected = code == 32   ? XK_space
+            : code >= 'A' && code <= 'Z'      ? XK_a + quint32(code - 'A')
+            : code >= '0' && code <= '9'      ? XK_0 + quint32(code - '0')
+                                              : XK_F1 + quint32(code - 112);
+        if (key.keysym != expected)
+            return false;
+    }
+    return true;
 }
+static_assert(tableMatchesX());
 
 } // namespace
 
@@ -52,23 +55,24 @@ bool GlobalShortcutX11::isUsable() const
     return m_display->isOpen();
 }
 
-bool GlobalShortcutX11::grab(const HotkeyChord &chord)
+bool GlobalShortcutX11::grab(const HotkeySpec &spec)
 {
     release();
     if (!m_display->isOpen())
         return false;
-    const quint32 keysym = keysymFor(chord.virtualKey);
-    const quint8 keycode = keysym ? m_display->keycodeFor(keysym) : 0;
+    // Only the table's keys have a known symbol here.
+    const core::ShortcutKey *key = core::shortcutKeyForVirtualKey(spec.virtualKey);
+    const quint8 keycode = key ? m_display->keycodeFor(key->keysym) : 0;
     if (keycode == 0)
         return false;
     quint16 modifiers = 0;
-    if (chord.option)
+    if (spec.option)
         modifiers |= XCB_MOD_MASK_1;
-    if (chord.shift)
+    if (spec.shift)
         modifiers |= XCB_MOD_MASK_SHIFT;
-    if (chord.control)
+    if (spec.control)
         modifiers |= XCB_MOD_MASK_CONTROL;
-    if (chord.command)
+    if (spec.command)
         modifiers |= XCB_MOD_MASK_4;
 
     xcb_connection_t *connection = m_display->connection();

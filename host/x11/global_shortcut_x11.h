@@ -24,7 +24,7 @@ public:
     ~GlobalShortcutX11() override;
 
     bool isUsable() const;
-    bool grab(const HotkeyChord &chord) override;
+    bool grab(const HotkeySpec &spec) override;
     void release() override;
 
 private:

@@ -34,7 +34,7 @@ TEST(DesktopBridge, EveryOperationSendsItsMethodAndArgument)
 {
     Host host;
     DesktopBridge bridge(host);
-    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), true } });
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), true } });
     const QVariantMap hotkey { { QStringLiteral("virtualKey"), 87 } };
 
     const QVariantMap registered = runTask(bridge.initialize({ QStringLiteral("KeePassXC") }, hotkey));
@@ -79,9 +79,9 @@ TEST(DesktopBridge, ErrorRepliesBecomeErrorsWithCodeAndMessage)
 {
     Host host;
     DesktopBridge bridge(host);
-    host.replies[QStringLiteral("openUrl")] = Host::error(QStringLiteral("open_url"), QStringLiteral("Could not open the link (system error 22)"));
-    host.replies[QStringLiteral("paste")] = Host::error(QStringLiteral("busy"), QStringLiteral("A capture or paste is already pending"));
-    host.replies[QStringLiteral("foo")] = { ChannelReply::Kind::NotImplemented, {}, {}, {} };
+    host.replies[QStringLiteral("openUrl")] = core::ChannelReply::error(QStringLiteral("open_url"), QStringLiteral("Could not open the link (system error 22)"));
+    host.replies[QStringLiteral("paste")] = core::ChannelReply::error(QStringLiteral("busy"), QStringLiteral("A capture or paste is already pending"));
+    host.replies[QStringLiteral("foo")] = core::ChannelReply::notImplemented();
     try {
         runTask(bridge.openUrl(QStringLiteral("ftp://x")));
         FAIL() << "no error";
@@ -91,7 +91,7 @@ TEST(DesktopBridge, ErrorRepliesBecomeErrorsWithCodeAndMessage)
     }
     EXPECT_THROW(runTask(bridge.paste(QStringLiteral("t"), QStringLiteral("1"))), DesktopError);
     EXPECT_THROW(runTask(bridge.send(QStringLiteral("foo"), QVariant())), DesktopError);
-    host.replies[QStringLiteral("paste")] = Host::value(QStringLiteral("pasted"));
+    host.replies[QStringLiteral("paste")] = core::ChannelReply::success(QStringLiteral("pasted"));
     EXPECT_EQ(runTask(bridge.paste(QStringLiteral("t"), QStringLiteral("1"))), QStringLiteral("pasted"));
 }
 
@@ -238,7 +238,7 @@ TEST(PasteBack, OnlyAVerifiableCaptureIsPastedByTheHost)
     for (const Case &c : cases) {
         Host host;
         DesktopBridge bridge(host);
-        host.replies[QStringLiteral("paste")] = Host::value(c.reply);
+        host.replies[QStringLiteral("paste")] = core::ChannelReply::success(c.reply);
         pipeline::CaptureInfo capture;
         capture.inputSource = QLatin1String(c.source);
         capture.token = QLatin1String(c.token);

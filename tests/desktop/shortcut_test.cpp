@@ -1,3 +1,4 @@
+#include "core/hotkey_reader.h"
 #include "desktop/desktop_bridge.h"
 #include "desktop/shortcut.h"
 
@@ -5,23 +6,12 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 using namespace velkarion;
 using namespace velkarion::desktop;
 using namespace velkarion::test;
 using Host = RecordingDesktopHost;
-
-namespace {
-
-QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &[key, value] : entries)
-        map.insert(QString::fromLatin1(key), value);
-    return map;
-}
-
-} // namespace
 
 // The display names the combination the host registers for the same map (missing or
 // non-boolean Alt and Shift count as held, Ctrl and Win as not; a key that is not an integer is
@@ -31,15 +21,15 @@ TEST(Shortcut, DisplayStringsNameWhatTheHostRegisters)
     const std::pair<QVariantMap, const char *> cases[] = {
         { defaultHotkeySpec(), "Alt+Shift+W" },
         { {}, "Alt+Shift+Space" },
-        { spec({ { "control", true }, { "option", true }, { "shift", true }, { "command", true }, { "virtualKey", 65 } }),
+        { variantMap({ { "control", true }, { "option", true }, { "shift", true }, { "command", true }, { "virtualKey", 65 } }),
           "Ctrl+Alt+Shift+Win+A" },
-        { spec({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "Alt+Shift+F12" },
-        { spec({ { "option", false }, { "virtualKey", 65 } }), "Shift+A" },
-        { spec({ { "option", false }, { "shift", false }, { "control", true }, { "virtualKey", 37 } }), "Ctrl+#37" },
-        { spec({ { "option", false }, { "shift", false }, { "command", true }, { "virtualKey", 48 } }), "Win+0" },
-        { spec({ { "option", true }, { "shift", false }, { "virtualKey", QStringLiteral("87") } }), "Alt+Space" },
-        { spec({ { "option", true }, { "shift", false }, { "virtualKey", 87.0 } }), "Alt+Space" },
-        { spec({ { "option", true }, { "shift", false }, { "virtualKey", qint64(87) } }), "Alt+W" },
+        { variantMap({ { "control", 1 }, { "shift", QStringLiteral("true") }, { "virtualKey", 123 } }), "Alt+Shift+F12" },
+        { variantMap({ { "option", false }, { "virtualKey", 65 } }), "Shift+A" },
+        { variantMap({ { "option", false }, { "shift", false }, { "control", true }, { "virtualKey", 37 } }), "Ctrl+#37" },
+        { variantMap({ { "option", false }, { "shift", false }, { "command", true }, { "virtualKey", 48 } }), "Win+0" },
+        { variantMap({ { "option", true }, { "shift", false }, { "virtualKey", QStringLiteral("87") } }), "Alt+Space" },
+        { variantMap({ { "option", true }, { "shift", false }, { "virtualKey", 87.0 } }), "Alt+Space" },
+        { variantMap({ { "option", true }, { "shift", false }, { "virtualKey", qint64(87) } }), "Alt+W" },
     };
     for (const auto &[s, text] : cases)
         EXPECT_EQ(hotkeyDisplayString(s), QString::fromUtf8(text)) << text;
@@ -49,7 +39,7 @@ TEST(Shortcut, RecorderReadsTableKeysWithAModifierOnly)
 {
     const RecordedKey f5 = recordKey(Qt::Key_F5, true, true, false, false);
     ASSERT_EQ(f5.kind, RecordedKey::Kind::Spec);
-    EXPECT_EQ(f5.spec, spec({ { "keyCode", 96 }, { "virtualKey", 116 }, { "control", true }, { "option", true },
+    EXPECT_EQ(f5.spec, variantMap({ { "keyCode", 96 }, { "virtualKey", 116 }, { "control", true }, { "option", true },
                               { "command", false }, { "shift", false } }));
     EXPECT_EQ(hotkeyDisplayString(f5.spec), QStringLiteral("Ctrl+Alt+F5"));
     EXPECT_EQ(recordKey(Qt::Key_W, false, false, false, false).kind, RecordedKey::Kind::NeedsModifier);
@@ -91,8 +81,39 @@ TEST(Shortcut, RecorderFindsTheKeyUnderTheTypedSymbol)
         EXPECT_EQ(hotkeyDisplayString(recorded.spec), QLatin1String(c.display));
     }
     const RecordedKey shiftOne = recordKey(Qt::Key_Exclam, false, false, false, true, { 0x31, 0x21 });
-    EXPECT_EQ(shiftOne.spec, spec({ { "keyCode", 18 }, { "virtualKey", 49 }, { "control", false }, { "option", false },
+    EXPECT_EQ(shiftOne.spec, variantMap({ { "keyCode", 18 }, { "virtualKey", 49 }, { "control", false }, { "option", false },
                                     { "command", false }, { "shift", true } }));
+}
+
+// Every main key Qt can report, through the recorder, the configuration file and back to what
+// the host registers and what Settings shows.
+TEST(Shortcut, EveryTableKeyRoundTripsFromThePressToTheHost)
+{
+    QList<std::pair<int, QString>> keys { { Qt::Key_Space, QStringLiteral("Space") } };
+    for (int i = 0; i < 26; ++i)
+        keys.append({ Qt::Key_A + i, QString(QChar(u'A' + i)) });
+    for (int i = 0; i < 10; ++i)
+        keys.append({ Qt::Key_0 + i, QString::number(i) });
+    for (int i = 0; i < 12; ++i)
+        keys.append({ Qt::Key_F1 + i, QStringLiteral("F%1").arg(i + 1) });
+    ASSERT_EQ(qsizetype(core::kShortcutKeys.size()), keys.size());
+
+    QSet<int> virtualKeys;
+    for (const auto &[qtKey, label] : keys) {
+        SCOPED_TRACE(label.toStdString());
+        const RecordedKey recorded = recordKey(qtKey, true, false, false, true);
+        ASSERT_EQ(recorded.kind, RecordedKey::Kind::Spec);
+        const QVariantMap fromFile = hotkeySpecFromJson(hotkeySpecToJson(recorded.spec));
+        EXPECT_EQ(fromFile, recorded.spec);
+        const core::HotkeySpec registered = core::readHotkeySpec(fromFile);
+        EXPECT_EQ(registered, (core::HotkeySpec { true, false, true, false, registered.virtualKey }));
+        const core::ShortcutKey *key = core::shortcutKeyForVirtualKey(registered.virtualKey);
+        ASSERT_TRUE(key);
+        EXPECT_EQ(fromFile.value(QStringLiteral("keyCode")), QVariant(key->keyCode));
+        EXPECT_EQ(hotkeyDisplayString(fromFile), QStringLiteral("Ctrl+Shift+") + label);
+        virtualKeys.insert(registered.virtualKey);
+    }
+    EXPECT_EQ(virtualKeys.size(), keys.size());
 }
 
 TEST(Shortcut, ConfigurationValuesKeepTheirTypes)
@@ -112,7 +133,7 @@ TEST(Shortcut, ARefusedOrFailedChangeRegistersThePreviousOneAgain)
     const QVariantMap old = defaultHotkeySpec();
     const QVariantMap wanted = recordKey(Qt::Key_F5, true, true, false, false).spec;
 
-    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } });
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), false } });
     EXPECT_FALSE(runTask(changer.change(wanted, old)));
     ASSERT_EQ(host.calls.size(), 2);
     EXPECT_EQ(host.calls[0].argument.toMap().value(QStringLiteral("hotkey")), QVariant(wanted));
@@ -124,12 +145,12 @@ TEST(Shortcut, ARefusedOrFailedChangeRegistersThePreviousOneAgain)
     EXPECT_EQ(host.calls.size(), 1);
 
     host.calls.clear();
-    host.replies[QStringLiteral("initialize")] = Host::value(QVariantMap());
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::success(QVariantMap());
     EXPECT_TRUE(runTask(changer.change(wanted, old)));
     EXPECT_EQ(host.calls.size(), 1);
 
     host.calls.clear();
-    host.replies[QStringLiteral("initialize")] = Host::error(QStringLiteral("x"), QStringLiteral("host gone"));
+    host.replies[QStringLiteral("initialize")] = core::ChannelReply::error(QStringLiteral("x"), QStringLiteral("host gone"));
     EXPECT_THROW(runTask(changer.change(wanted, old)), DesktopError);
     EXPECT_EQ(host.calls.size(), 2);
 }
@@ -151,12 +172,12 @@ TEST(Shortcut, ChangesRunOneAfterAnother)
     QCoreApplication::processEvents();
     // The second waits until the first has its answer.
     ASSERT_EQ(host.calls.size(), 1);
-    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
+    host.answer(core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
     for (int i = 0; i < 10 && host.calls.size() < 2; ++i)
         QCoreApplication::processEvents();
     ASSERT_EQ(host.calls.size(), 2);
     EXPECT_EQ(host.calls[1].argument.toMap().value(QStringLiteral("hotkey")), QVariant(b));
-    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } }));
+    host.answer(core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), false } }));
     for (int i = 0; i < 10 && !second; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(first, true);

@@ -2,7 +2,7 @@
 
 namespace velkarion::test {
 
-using engines::SystemModelReply;
+using core::ChannelReply;
 
 FakeSystemModel::FakeSystemModel()
     : m_previous(engines::installSystemModelChannel(this))
@@ -13,21 +13,6 @@ FakeSystemModel::~FakeSystemModel()
 {
     if (engines::installedSystemModelChannel() == this)
         engines::installSystemModelChannel(m_previous);
-}
-
-SystemModelReply FakeSystemModel::value(const QVariant &value)
-{
-    return { SystemModelReply::Kind::Success, value, {}, {} };
-}
-
-SystemModelReply FakeSystemModel::error(const QString &code, const QString &message)
-{
-    return { SystemModelReply::Kind::Error, {}, code, message };
-}
-
-SystemModelReply FakeSystemModel::notImplemented()
-{
-    return { SystemModelReply::Kind::NotImplemented, {}, {}, {} };
 }
 
 QVariantMap FakeSystemModel::text(const QString &text, const QString &requestId)
@@ -75,21 +60,20 @@ QStringList FakeSystemModel::requestIds() const
     return ids;
 }
 
-void FakeSystemModel::call(const QString &method, const QVariant &argument,
-    std::function<void(const SystemModelReply &)> reply)
+void FakeSystemModel::call(const QString &method, const QVariant &argument, core::ReplyFn reply)
 {
     calls.append({ method, argument });
-    SystemModelReply answerNow = notImplemented();
+    ChannelReply answerNow = ChannelReply::notImplemented();
     if (method == QLatin1String("availability"))
         answerNow = availability;
     else if (method == QLatin1String("respond"))
         answerNow = respondReply;
     else if (method == QLatin1String("cancel"))
-        answerNow = value();
+        answerNow = ChannelReply::success();
     if (method == QLatin1String("respond") && !replyToRespond)
         return;
     later([reply = std::move(reply), answerNow] { reply(answerNow); });
-    if (method != QLatin1String("respond") || answerNow.kind != SystemModelReply::Kind::Success)
+    if (method != QLatin1String("respond") || answerNow.kind != ChannelReply::Kind::Success)
         return;
     const QString requestId = argument.toMap().value(QStringLiteral("request_id")).toString();
     if (onRespond) {

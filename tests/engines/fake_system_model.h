@@ -25,19 +25,16 @@ public:
     FakeSystemModel();
     ~FakeSystemModel() override;
 
-    static engines::SystemModelReply value(const QVariant &value = {});
-    static engines::SystemModelReply error(const QString &code, const QString &message);
-    static engines::SystemModelReply notImplemented();
     // Events; `requestId` empty means "of the `respond` being answered".
     static QVariantMap text(const QString &text, const QString &requestId = {});
     static QVariantMap event(
         const QString &kind, QVariantMap keys = {}, const QString &requestId = {});
 
     // The reply to `availability`; available unless changed.
-    engines::SystemModelReply availability
-        = value(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
+    core::ChannelReply availability
+        = core::ChannelReply::success(QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
     // The reply to `respond`; a null value unless changed.
-    engines::SystemModelReply respondReply = value();
+    core::ChannelReply respondReply = core::ChannelReply::success();
     // False: `respond` is never answered and nothing follows it.
     bool replyToRespond = true;
     // Sent after the reply to each `respond`.
@@ -54,8 +51,7 @@ public:
     // The request ids of the `respond` calls, oldest first.
     QStringList requestIds() const;
 
-    void call(const QString &method, const QVariant &argument,
-        std::function<void(const engines::SystemModelReply &)> reply) override;
+    void call(const QString &method, const QVariant &argument, core::ReplyFn reply) override;
 
 private:
     void later(std::function<void()> work);

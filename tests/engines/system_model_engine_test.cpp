@@ -189,12 +189,12 @@ TEST(SystemModelEngine, ChannelFailures)
     const QList<Case> cases {
         { "respond answered with an error",
             [](Native &n) {
-                n.respondReply = Native::error(
+                n.respondReply = core::ChannelReply::error(
                     QStringLiteral("busy"), QStringLiteral("another answer is running"));
             },
             QStringLiteral("another answer is running") },
         { "respond without a native handler",
-            [](Native &n) { n.respondReply = Native::notImplemented(); },
+            [](Native &n) { n.respondReply = core::ChannelReply::notImplemented(); },
             QStringLiteral("no system model bridge on this platform") },
         { "an error on the event stream",
             [](Native &n) {
@@ -313,17 +313,17 @@ TEST(SystemModelEngine, Availability)
     struct Case
     {
         const char *name;
-        SystemModelReply reply;
+        core::ChannelReply reply;
         bool available;
         QString text;
     };
     const auto map = [](std::initializer_list<std::pair<QString, QVariant>> entries) {
-        return Native::value(QVariantMap(entries));
+        return core::ChannelReply::success(QVariantMap(entries));
     };
     const QList<Case> cases {
         { "available", map({ { QStringLiteral("state"), QStringLiteral("available") } }), true,
             QStringLiteral("available") },
-        { "a null reply", Native::value(), false, QStringLiteral("not_supported") },
+        { "a null reply", core::ChannelReply::success(), false, QStringLiteral("not_supported") },
         { "busy without a reason", map({ { QStringLiteral("state"), QStringLiteral("busy") } }),
             false, QStringLiteral("not_supported") },
         { "a reason and a detail",
@@ -331,10 +331,10 @@ TEST(SystemModelEngine, Availability)
                 { QStringLiteral("reason"), QStringLiteral("model_not_ready") },
                 { QStringLiteral("detail"), QStringLiteral("still downloading") } }),
             false, QStringLiteral("model_not_ready (still downloading)") },
-        { "no handler", Native::notImplemented(), false,
+        { "no handler", core::ChannelReply::notImplemented(), false,
             QStringLiteral("not_supported (no system model bridge on this platform)") },
         { "a channel error",
-            Native::error(QStringLiteral("denied"), QStringLiteral("not allowed for this app")),
+            core::ChannelReply::error(QStringLiteral("denied"), QStringLiteral("not allowed for this app")),
             false, QStringLiteral("denied (not allowed for this app)") },
     };
     for (const Case &c : cases) {
@@ -375,12 +375,12 @@ TEST(SystemModelLane, StatusFollowsAvailability)
     {
         Native native;
         native.availability
-            = Native::value(QVariantMap { { QStringLiteral("state"), QStringLiteral("busy") } });
+            = core::ChannelReply::success(QVariantMap { { QStringLiteral("state"), QStringLiteral("busy") } });
         runTask(supervisor.stopAll());
         runTask(supervisor.startAll());
         EXPECT_EQ(supervisor.statusOf(lane.modelTag), QStringLiteral("unavailable: not_supported"));
 
-        native.availability = Native::value(
+        native.availability = core::ChannelReply::success(
             QVariantMap { { QStringLiteral("state"), QStringLiteral("available") } });
         native.answer = { Native::text(QStringLiteral("Ready when you are.")), done() };
         runTask(supervisor.stopAll());

@@ -23,19 +23,18 @@ public:
         QVariant argument;
     };
 
-    void call(const QString &method, const QVariant &argument,
-              std::function<void(const desktop::ChannelReply &)> reply) override
+    void call(const QString &method, const QVariant &argument, core::ReplyFn reply) override
     {
         calls.append({ method, argument });
         if (held.contains(method)) {
             pending.append({ method, std::move(reply) });
             return;
         }
-        reply(replies.value(method, desktop::ChannelReply {}));
+        reply(replies.value(method, core::ChannelReply {}));
     }
 
     // Answers the oldest held call.
-    void answer(const desktop::ChannelReply &reply)
+    void answer(const core::ChannelReply &reply)
     {
         auto first = pending.takeFirst();
         first.second(reply);
@@ -55,16 +54,10 @@ public:
         return names;
     }
 
-    static desktop::ChannelReply value(const QVariant &v) { return { desktop::ChannelReply::Kind::Success, v, {}, {} }; }
-    static desktop::ChannelReply error(const QString &code, const QString &message)
-    {
-        return { desktop::ChannelReply::Kind::Error, {}, code, message };
-    }
-
     QList<Call> calls;
-    QMap<QString, desktop::ChannelReply> replies;
+    QMap<QString, core::ChannelReply> replies;
     QStringList held;
-    QList<std::pair<QString, std::function<void(const desktop::ChannelReply &)>>> pending;
+    QList<std::pair<QString, core::ReplyFn>> pending;
 };
 
 } // namespace velkarion::test

@@ -122,15 +122,15 @@ namespace {
 // A keyboard whose grabs succeed unless the combination is taken.
 struct RecordingShortcut final : GlobalShortcut
 {
-    std::optional<HotkeyChord> taken;
-    std::optional<HotkeyChord> held;
+    std::optional<HotkeySpec> taken;
+    std::optional<HotkeySpec> held;
     QStringList log;
-    bool grab(const HotkeyChord &chord) override
+    bool grab(const HotkeySpec &spec) override
     {
-        log << QStringLiteral("grab %1").arg(chord.virtualKey);
-        if (taken == chord)
+        log << QStringLiteral("grab %1").arg(spec.virtualKey);
+        if (taken == spec)
             return false;
-        held = chord;
+        held = spec;
         return true;
     }
     void release() override
@@ -140,61 +140,29 @@ struct RecordingShortcut final : GlobalShortcut
     }
 };
 
-QVariantMap spec(std::initializer_list<std::pair<const char *, QVariant>> entries)
-{
-    QVariantMap map;
-    for (const auto &[key, value] : entries)
-        map.insert(QString::fromLatin1(key), value);
-    return map;
-}
-
 } // namespace
-
-TEST(Hotkey, SpecsReadWithTheHostsDefaults)
-{
-    struct Case
-    {
-        QVariant spec;
-        HotkeyChord chord;
-    };
-    const Case cases[] = {
-        { QVariantMap(), { false, true, true, false, 32 } },
-        { QVariant(), { false, true, true, false, 32 } },
-        { spec({ { "option", false } }), { false, false, true, false, 32 } },
-        { spec({ { "virtualKey", 87 }, { "option", true }, { "shift", true } }), { false, true, true, false, 87 } },
-        { spec({ { "virtualKey", qint64(116) }, { "control", true }, { "shift", false } }), { true, true, false, false, 116 } },
-        { spec({ { "virtualKey", 87.0 }, { "command", true } }), { false, true, true, true, 32 } },
-        { spec({ { "virtualKey", qint64(1) << 40 } }), { false, true, true, false, 32 } },
-        { spec({ { "shift", 1 }, { "control", QStringLiteral("true") } }), { false, true, true, false, 32 } },
-    };
-    int row = 0;
-    for (const Case &c : cases) {
-        EXPECT_EQ(chordFromSpec(c.spec), c.chord) << "row " << row;
-        ++row;
-    }
-}
 
 TEST(Hotkey, SameSpecTwiceKeepsTheGrabAndARefusedOneRestoresThePrevious)
 {
     RecordingShortcut keyboard;
     ShortcutRegistration registration(keyboard);
-    const QVariantMap altShiftW = spec({ { "virtualKey", 87 } });
-    EXPECT_TRUE(registration.apply(chordFromSpec(altShiftW)));
-    EXPECT_TRUE(registration.apply(chordFromSpec(altShiftW)));
+    const HotkeySpec altShiftW { false, true, true, false, 87 };
+    EXPECT_TRUE(registration.apply(altShiftW));
+    EXPECT_TRUE(registration.apply(altShiftW));
     EXPECT_EQ(keyboard.log, QStringList { QStringLiteral("grab 87") });
 
-    const QVariantMap taken = spec({ { "virtualKey", 116 }, { "control", true } });
-    keyboard.taken = chordFromSpec(taken);
-    EXPECT_FALSE(registration.apply(chordFromSpec(taken)));
+    const HotkeySpec taken { true, true, true, false, 116 };
+    keyboard.taken = taken;
+    EXPECT_FALSE(registration.apply(taken));
     ASSERT_TRUE(keyboard.held);
     EXPECT_EQ(keyboard.held->virtualKey, 87);
-    EXPECT_EQ(registration.registered(), chordFromSpec(altShiftW));
+    EXPECT_EQ(registration.registered(), altShiftW);
 
     // Refused with nothing before it: nothing is held.
     RecordingShortcut fresh;
-    fresh.taken = chordFromSpec(taken);
+    fresh.taken = taken;
     ShortcutRegistration first(fresh);
-    EXPECT_FALSE(first.apply(chordFromSpec(taken)));
+    EXPECT_FALSE(first.apply(taken));
     EXPECT_FALSE(fresh.held);
     EXPECT_FALSE(first.registered());
 }

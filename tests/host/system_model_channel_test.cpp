@@ -18,13 +18,13 @@ TEST(InProcessSystemModelChannel, WithoutAHandlerEverySystemLaneIsUnavailable)
     ASSERT_EQ(engines::installedSystemModelChannel(), &channel);
 
     // The reply comes from the event loop, never inside the call.
-    std::optional<engines::SystemModelReply> reply;
+    std::optional<core::ChannelReply> reply;
     channel.call(
-        QStringLiteral("availability"), {}, [&](const engines::SystemModelReply &r) { reply = r; });
+        QStringLiteral("availability"), {}, [&](const core::ChannelReply &r) { reply = r; });
     EXPECT_FALSE(reply);
     QCoreApplication::processEvents();
     ASSERT_TRUE(reply);
-    EXPECT_EQ(reply->kind, engines::SystemModelReply::Kind::NotImplemented);
+    EXPECT_EQ(reply->kind, core::ChannelReply::Kind::NotImplemented);
 
     engines::SystemModelEngine engine(64);
     const engines::EngineAvailability availability = test::runTask(engine.checkAvailability());

@@ -13,15 +13,15 @@ using namespace velkarion::wincheck;
 
 namespace {
 
-const HotkeyChord kAltShiftW { false, true, true, false, 'W' };
-const HotkeyChord kCtrlAltF9 { true, true, false, false, VK_F9 };
+const HotkeySpec kAltShiftW { false, true, true, false, 'W' };
+const HotkeySpec kCtrlAltF9 { true, true, false, false, VK_F9 };
 
 HWND messageWindow()
 {
     return CreateWindowExW(0, L"STATIC", L"hotkey", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
 }
 
-HotkeyChord chordArgument(const std::wstring &text)
+HotkeySpec chordArgument(const std::wstring &text)
 {
     return text == L"ctrl-alt-f9" ? kCtrlAltF9 : kAltShiftW;
 }
@@ -62,7 +62,7 @@ DWORD probe(const wchar_t *chord)
 WIN_TEST(hotkey_modifiers_never_repeat)
 {
     CHECK_EQ(hotkeyModifiers(kAltShiftW), UINT(MOD_NOREPEAT | MOD_ALT | MOD_SHIFT));
-    CHECK_EQ(hotkeyModifiers(HotkeyChord { true, false, false, true, 'K' }), UINT(MOD_NOREPEAT | MOD_CONTROL | MOD_WIN));
+    CHECK_EQ(hotkeyModifiers(HotkeySpec { true, false, false, true, 'K' }), UINT(MOD_NOREPEAT | MOD_CONTROL | MOD_WIN));
 }
 
 WIN_TEST(a_combination_another_program_holds_is_refused_and_the_previous_one_stays)
@@ -134,7 +134,7 @@ WIN_TEST(a_key_press_of_the_combination_starts_a_capture)
     GlobalShortcutWin shortcut(window);
     int presses = 0;
     shortcut.activated = [&presses] { ++presses; };
-    REQUIRE(shortcut.grab(HotkeyChord { false, true, true, false, VK_F8 }));
+    REQUIRE(shortcut.grab(HotkeySpec { false, true, true, false, VK_F8 }));
     // A second hot key pressed afterwards marks the end: keyboard input is handled in order.
     constexpr int kEndMark = 1;
     REQUIRE(RegisterHotKey(window, kEndMark, MOD_CONTROL | MOD_ALT, VK_F7));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,15 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &bytes);
+
+// A map with Latin-1 keys, as channel arguments are written in tables of cases.
+inline QVariantMap variantMap(std::initializer_list<std::pair<const char *, QVariant>> entries)
+{
+    QVariantMap map;
+    for (const auto &[key, value] : entries)
+        map.insert(QString::fromLatin1(key), value);
+    return map;
+}
 
 // Sets an environment variable for the life of the object, then restores the old value.
 class ScopedEnv final

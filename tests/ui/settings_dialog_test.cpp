@@ -81,7 +81,7 @@ protected:
     void hostRegisters(bool registered)
     {
         host.replies[QStringLiteral("initialize")] =
-            Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), registered } });
+            core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), registered } });
     }
 
     void open()
@@ -276,12 +276,12 @@ TEST_F(SettingsTest, TheLiveShortcutTakenMeanwhileShowsOnTheStatusLine)
     const struct
     {
         const char *name;
-        desktop::ChannelReply reply;
+        core::ChannelReply reply;
         QString status;
     } cases[] = {
-        { "refused", Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), false } }),
+        { "refused", core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), false } }),
           tr("Global shortcut is unavailable; choose another shortcut in Settings.") },
-        { "failed", Host::error(QStringLiteral("host"), QStringLiteral("no display")),
+        { "failed", core::ChannelReply::error(QStringLiteral("host"), QStringLiteral("no display")),
           tr("Could not save") + QStringLiteral(": no display") },
     };
     for (const auto &c : cases) {
@@ -329,7 +329,7 @@ TEST_F(SettingsTest, SaveWaitsForTheShortcutChangeAndDismissalWaitsForSave)
     EXPECT_FALSE(dialog->recorder()->button()->isEnabled());
     dialog->saveButton()->click();
     EXPECT_FALSE(dialog->isSaving());
-    host.answer(Host::value(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
+    host.answer(core::ChannelReply::success(QVariantMap { { QStringLiteral("hotkey_registered"), true } }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->shortcutBusy(); }, 5000));
     EXPECT_TRUE(dialog->saveButton()->isEnabled());
 

@@ -3,7 +3,10 @@
 
 #include "ui/main_window_page.h"
 
+#include "desktop/desktop_bridge.h"
+#include "desktop_integration.h"
 #include "engines/chat_completion_client.h"
+#include "in_process_channel.h"
 #include "l10n/catalog.h"
 #include "pipeline/workspace_controller.h"
 #include "ui/card_frame.h"
@@ -81,6 +84,7 @@ struct Workspace
             core::DataFolder::openAt(dir.path()), core::AppPreferences {}, factory, sink);
         QObject::connect(controller.get(), &WorkspaceController::requestStarted, controller.get(),
             [this](const QString &, const QString &trigger) { triggers << trigger; });
+        window.setDesktopBridge(&bridge);
         window.setWorkspace(controller.get(), nullptr, config);
         window.showMain(QStringLiteral("en"));
         window.show();
@@ -103,6 +107,10 @@ struct Workspace
     pipeline::NullEventSink sink;
     std::unique_ptr<WorkspaceController> controller;
     ShellWindow window;
+    // The window's host as the product has it: the host alone grows, pins and minimizes it.
+    host::DesktopIntegration integration { window, host::makeClipboardOnlyPlatform() };
+    host::InProcessChannel channel { integration };
+    desktop::DesktopBridge bridge { channel };
     QStringList triggers;
 };
 
@@ -322,6 +330,24 @@ TEST(WindowKeys, AFreshWindowTakesTypingInTheInput)
     ASSERT_EQ(QApplication::focusWidget(), workspace.page()->inputField());
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hello"));
     EXPECT_EQ(workspace.controller->input(), QStringLiteral("hello"));
+}
+
+// The window does not pin or minimize itself: the keys reach it through its host.
+TEST(WindowKeys, PinAndEscapeActOnTheWindowThroughItsHost)
+{
+    Workspace workspace(1, Json::array({ answer(kAnswer) }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&workspace.window));
+    settle();
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    for (const bool onTop : { true, false }) {
+        QTest::keyClick(workspace.page()->inputField(), Qt::Key_P, ctrlShift);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return workspace.window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop;
+        })) << "on top: " << onTop;
+        EXPECT_TRUE(workspace.window.isVisible());
+    }
+    QTest::keyClick(workspace.page()->inputField(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.window.isMinimized(); }));
 }
 
 // Which control has the focus, which key, and what must follow.
