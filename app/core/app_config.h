@@ -80,6 +80,11 @@ inline constexpr char kDefaultLaneTag[] = "gemma4-e4b-QAT-q4_0";
 
 // The configuration of a new installation in the data folder at `root` on the named machine.
 AppConfig defaultConfig(const QString &root, const QString &hostName);
+// The `excluded_apps` of a new configuration: password managers as Windows and Linux name them.
+QStringList defaultExcludedApps();
+// Whether a capture's program (its `app_id`) is one of `excludedApps`, by the desktop host's
+// rule: no letter case, a trailing ".exe" and a " (deleted)" mark ignored.
+bool isExcludedApp(const QStringList &excludedApps, const QString &app);
 // The host name with everything but ASCII letters, digits, '_' and '-' turned into '-', then
 // "-velkarion".
 QString defaultMachineId(const QString &hostName);
