@@ -23,7 +23,7 @@ class ClipboardDesktop final : public DesktopAccess
 public:
     WindowId foregroundWindow() override { return kSomeWindow; }
     bool windowExists(WindowId window) override { return window == kSomeWindow; }
-    std::u16string executablePath(WindowId) override { return {}; }
+    ProgramIdentity programIdentity(WindowId) override { return {}; }
     std::u16string windowTitle(WindowId) override { return {}; }
     bool modifierHeld() override { return false; }
     void activate(WindowId) override { }

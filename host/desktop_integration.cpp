@@ -2,10 +2,15 @@
 
 #include "channel_arguments.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QUrl>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
 #include <QWidget>
 
 #include <cerrno>
@@ -20,14 +25,16 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
     , m_platform(std::move(platform))
     , m_registration(*m_platform.shortcut)
 {
+    m_shownState = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    m_window.installEventFilter(this);
     auto worker = std::make_unique<CaptureWorker>(m_platform.makeTargetAccess, timings);
     for (QTimer *timer : { &m_capturePoll, &m_pastePoll })
         timer->setInterval(timings.poll);
     connect(&m_capturePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Capture); });
     connect(&m_pastePoll, &QTimer::timeout, this, [this] { m_capturePaste->poll(PollTimer::Paste); });
     CapturePaste::WindowHooks hooks {
-        [this] { return m_platform.windowIdOf ? m_platform.windowIdOf(&m_window) : WindowId(0); },
-        [this] { m_window.showMinimized(); },
+        [this](WindowId window) { return isOwnWindow(window); },
+        [this] { minimizeWindow(); },
         [this] { showWindow(); },
         [this](PollTimer timer, bool run) {
             if (m_platform.native) {
@@ -53,8 +60,29 @@ DesktopIntegration::DesktopIntegration(QWidget &window, DesktopPlatform platform
         m_platform.native->timerTick = [this](PollTimer timer) { m_capturePaste->poll(timer); };
 }
 
+bool DesktopIntegration::eventFilter(QObject *watched, QEvent *event)
+{
+    // The state the window is shown in, for showWindow. Only changes between shown states count:
+    // on the way into and out of the minimized state the toolkit passes through states the
+    // window never had (on X11 a maximized window reports "normal" for a moment, and a minimized
+    // one reports "minimized" alone).
+    if (watched == &m_window && event->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+        if (!(old & Qt::WindowMinimized) && !m_window.isMinimized())
+            m_shownState = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DesktopIntegration::minimizeWindow()
+{
+    m_shownState = m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+    m_window.showMinimized();
+}
+
 DesktopIntegration::~DesktopIntegration()
 {
+    m_window.removeEventFilter(this);
     m_platform.shortcut->activated = nullptr;
     m_registration.clear();
     m_capturePaste.reset();
@@ -81,12 +109,30 @@ void DesktopIntegration::requestClose()
 
 void DesktopIntegration::showWindow()
 {
+    // Back to the state it was shown in: a maximized window comes back maximized.
     if (m_window.isMinimized())
-        m_window.showNormal();
-    else
-        m_window.show();
+        m_window.setWindowState(m_shownState);
+    m_window.show();
     m_window.raise();
     m_window.activateWindow();
+}
+
+bool DesktopIntegration::isOwnWindow(WindowId window) const
+{
+    // A platform without window ids (no window access) has no windows to tell apart.
+    const WindowId main = m_platform.windowIdOf ? m_platform.windowIdOf(&m_window) : WindowId(0);
+    if (window == 0 || main == 0)
+        return false;
+    if (window == main)
+        return true;
+    // Settings, About, the feedback form, documents and message boxes are windows of their own.
+    for (QWindow *own : QGuiApplication::topLevelWindows()) {
+        if (own->handle() && WindowId(own->winId()) == window)
+            return true;
+    }
+    // A window the toolkit does not list (made by a library in this process) is ours as well.
+    const std::int64_t pid = m_platform.desktop->programIdentity(window).processId;
+    return pid != 0 && pid == QCoreApplication::applicationPid();
 }
 
 void DesktopIntegration::startCapture()
@@ -116,7 +162,7 @@ void DesktopIntegration::handleCall(const QString &method, const QVariant &argum
         reply(HostReply::success());
     } else if (method == QLatin1String("hide")) {
         send(QStringLiteral("close"), {});
-        m_window.showMinimized();
+        minimizeWindow();
         reply(HostReply::success());
     } else if (method == QLatin1String("pin")) {
         const bool onTop = pinArgument(argument);

@@ -35,8 +35,10 @@ public:
 
     // The user asked to close the window: the application decides.
     void requestClose();
-    // Restores or shows the window and brings it to the front.
+    // Restores or shows the window and brings it to the front; a maximized window stays so.
     void showWindow();
+    // True for the main window and every other top-level window of this process.
+    bool isOwnWindow(WindowId window) const;
     // The global shortcut or the tray asks for a capture.
     void startCapture();
 
@@ -50,8 +52,12 @@ Q_SIGNALS:
     // The application asked the host to end; the process's event loop should stop.
     void quitRequested();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void send(const QString &method, const QVariantMap &argument);
+    void minimizeWindow();
     HostReply growHeight(const QVariant &argument);
     HostReply openUrl(const QVariant &argument);
     HostReply openPath(const QVariant &argument);
@@ -64,6 +70,8 @@ private:
     std::unique_ptr<CapturePaste> m_capturePaste;
     std::function<void(const QString &, const QVariantMap &)> m_receiver;
     QString m_title = QStringLiteral("Velkarion");
+    // What showWindow restores a minimized window to.
+    Qt::WindowStates m_shownState = Qt::WindowNoState;
     QVariantMap m_labels;
 };
 

@@ -1,5 +1,7 @@
 #include "core/app_config.h"
 
+#include "common/excluded_programs.h"
+
 #include "core/data_folder.h"
 #include "core/errors.h"
 #include "core/expand_home.h"
@@ -286,6 +288,39 @@ QString defaultMachineId(const QString &hostName)
     return id + QStringLiteral("-velkarion");
 }
 
+QStringList defaultExcludedApps()
+{
+    return {
+        // Windows program files.
+        QStringLiteral("1Password.exe"), QStringLiteral("KeePass.exe"), QStringLiteral("KeePassXC.exe"),
+        // Linux programs, window classes and Flatpak ids. KeePass 2 runs inside Mono, so its
+        // program file says "mono"; its window class names it.
+        QStringLiteral("keepassxc"), QStringLiteral("org.keepassxc.KeePassXC"),
+        QStringLiteral("keepass2"),
+        QStringLiteral("1password"),
+        QStringLiteral("bitwarden"), QStringLiteral("com.bitwarden.desktop"),
+        QStringLiteral("enpass"),
+        QStringLiteral("proton-pass"), QStringLiteral("Proton Pass"), QStringLiteral("me.proton.Pass"),
+        QStringLiteral("seahorse"), QStringLiteral("org.gnome.seahorse.Application"),
+        QStringLiteral("secrets"), QStringLiteral("org.gnome.World.Secrets"),
+        QStringLiteral("kwalletmanager5"), QStringLiteral("org.kde.kwalletmanager5"),
+        QStringLiteral("pwsafe"),
+    };
+}
+
+bool isExcludedApp(const QStringList &excludedApps, const QString &app)
+{
+    if (app.isEmpty())
+        return false;
+    std::vector<std::u16string> entries;
+    entries.reserve(std::size_t(excludedApps.size()));
+    for (const QString &entry : excludedApps)
+        entries.push_back(entry.toStdU16String());
+    host::ProgramIdentity program;
+    program.path = app.toStdU16String();
+    return host::isExcludedProgram(entries, program);
+}
+
 AppConfig defaultConfig(const QString &root, const QString &hostName)
 {
 #ifdef Q_OS_WIN
@@ -302,8 +337,7 @@ AppConfig defaultConfig(const QString &root, const QString &hostName)
     config.llamaServer = joinPath(joinPath(runtime, QStringLiteral("llama-b10621-vulkan")), serverName);
     config.dataRepo = joinPath(root, QStringLiteral("records"));
     config.machineId = defaultMachineId(hostName);
-    config.excludedApps = {QStringLiteral("1Password.exe"), QStringLiteral("KeePass.exe"),
-                           QStringLiteral("KeePassXC.exe")};
+    config.excludedApps = defaultExcludedApps();
     config.defaultFormat = {{QStringLiteral("slack"), QStringLiteral("md")},
                             {QStringLiteral("pr_comment"), QStringLiteral("md")},
                             {QStringLiteral("dm"), QStringLiteral("text")},

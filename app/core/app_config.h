@@ -85,6 +85,11 @@ AppConfig defaultConfig(const QString &root, const QString &hostName);
 // The `hotkey` object for a spec, keys in the order the file writes them; the key table gives
 // `keyCode`, which a key outside the table goes without.
 Json hotkeySpecJson(const HotkeySpec &spec);
+// The `excluded_apps` of a new configuration: password managers as Windows and Linux name them.
+QStringList defaultExcludedApps();
+// Whether a capture's program (its `app_id`) is one of `excludedApps`, by the desktop host's
+// rule: no letter case, a trailing ".exe" and a " (deleted)" mark ignored.
+bool isExcludedApp(const QStringList &excludedApps, const QString &app);
 // The host name with everything but ASCII letters, digits, '_' and '-' turned into '-', then
 // "-velkarion".
 QString defaultMachineId(const QString &hostName);

@@ -54,6 +54,9 @@ DesktopBridge::Handler runningHandler(RunningHandlerContext context)
             if (context.showStatus)
                 context.showStatus(given ? message.toString()
                                          : QCoreApplication::translate("Velkarion", "Desktop integration failed"));
+            // The user pressed the shortcut somewhere else: the window may be hidden or minimized.
+            if (context.workspace)
+                context.workspace->showWindow();
         }
     };
 }

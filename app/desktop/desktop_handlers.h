@@ -34,7 +34,8 @@ struct RunningHandlerContext
     std::function<void(const QString &)> showStatus;
 };
 
-// The handler of the running application: `capture`, `close`, `quit` and `error`.
+// The handler of the running application: `capture`, `close`, `quit` and `error`. A failed
+// capture shows its message and brings the window forward.
 DesktopBridge::Handler runningHandler(RunningHandlerContext context);
 
 } // namespace velkarion::desktop

@@ -174,7 +174,7 @@ bool EventOutbox::isValidEnvelope(const Json &envelope) const
         const std::optional<QString> id = stringMember(envelope, "id");
         const auto source = id ? m_ratingSources.find(*id) : m_ratingSources.end();
         return source != m_ratingSources.end()
-               && !m_config.excludedApps.contains(source->second, Qt::CaseSensitive);
+               && !core::isExcludedApp(m_config.excludedApps, source->second);
     }
     const bool feedback = *kind == QLatin1String("feedback");
     if (!feedback && *kind != QLatin1String("survey"))
@@ -184,7 +184,7 @@ bool EventOutbox::isValidEnvelope(const Json &envelope) const
             return false;
     }
     const std::optional<QString> logSource = stringMember(payload, "log_source_app");
-    return !logSource || !m_config.excludedApps.contains(*logSource, Qt::CaseSensitive);
+    return !logSource || !core::isExcludedApp(m_config.excludedApps, *logSource);
 }
 
 // Microseconds since the epoch of an ISO 8601 time. The fraction is read digit by digit:

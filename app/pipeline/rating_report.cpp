@@ -1,5 +1,7 @@
 #include "pipeline/rating_report.h"
 
+#include "core/app_config.h"
+
 namespace velkarion::pipeline {
 
 using core::Json;
@@ -15,7 +17,7 @@ QString reportedPromptVersion(const RatedLane &rated, const QString &recordedInp
 
 std::optional<Json> ratingPayload(const EndedRequest &request, const QStringList &excludedApps)
 {
-    if (request.doNotLog || excludedApps.contains(request.sourceApp, Qt::CaseSensitive))
+    if (request.doNotLog || core::isExcludedApp(excludedApps, request.sourceApp))
         return std::nullopt;
     Json ratings = Json::array();
     for (const RatedLane &rated : request.lanes) {

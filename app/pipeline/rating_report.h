@@ -41,7 +41,7 @@ struct EndedRequest
 
 // {"ratings": [{"rating", "model_tag", "prompt_version"}…]} for the lanes rated up or down, in
 // display order; nothing when the user asked not to log, the source application is one of
-// `excludedApps` (compared exactly) or no lane is rated.
+// `excludedApps` (core::isExcludedApp) or no lane is rated.
 std::optional<core::Json> ratingPayload(
     const EndedRequest &request, const QStringList &excludedApps);
 

@@ -1,5 +1,6 @@
 #include "pipeline/request_store.h"
 
+#include "core/app_config.h"
 #include "core/errors.h"
 #include "core/expand_home.h"
 #include "core/file_ops.h"
@@ -51,7 +52,7 @@ bool mayKeepRecord(bool record, bool doNotLog, const QString &sourceApp,
     const QStringList &excludedApps)
 {
     return record && !doNotLog
-        && (sourceApp.isEmpty() || !excludedApps.contains(sourceApp, Qt::CaseInsensitive));
+        && !core::isExcludedApp(excludedApps, sourceApp);
 }
 
 QString recordsFolder(const QString &dataRepo, const QString &dataFolderRoot)

@@ -35,8 +35,8 @@ core::Json finishedRecord(const RequestRecord &record, const QList<KeptLane> &la
     const QString &appliedLane);
 
 // Whether a finished request may be kept: recording is on, the user did not ask for this request
-// to stay unlogged, and its input did not come from an excluded application (compared without
-// regard to case, as captures from them are refused).
+// to stay unlogged, and its input did not come from an excluded application (core::isExcludedApp,
+// the rule captures are refused by).
 bool mayKeepRecord(bool record, bool doNotLog, const QString &sourceApp,
     const QStringList &excludedApps);
 

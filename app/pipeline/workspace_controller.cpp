@@ -346,6 +346,12 @@ void WorkspaceController::run(const QString &trigger)
 {
     if (m_composing || m_writingToolsOpen)
         return;
+    // A held clipboard capture runs only when the user asks, not on a timer or a changed choice.
+    static const QStringList automatic { QStringLiteral("auto"), QStringLiteral("tone"),
+        QStringLiteral("language"), QStringLiteral("target") };
+    if (m_captureHeld && automatic.contains(trigger))
+        return;
+    m_captureHeld = false;
     if (trigger != QLatin1String("guidance"))
         m_snapshot.reset();
     stopTimers();
@@ -678,36 +684,50 @@ void WorkspaceController::setShowWindow(std::function<QCoro::Task<void>()> showW
 
 QCoro::Task<void> WorkspaceController::captureArrived(CaptureInfo capture)
 {
-    const QString app = capture.sourceApp.toLower();
-    for (const QString &excluded : m_config.excludedApps) {
-        if (excluded.toLower() == app) {
-            m_status = { WorkspaceStatus::ExcludedApp, {} };
-            notify(false);
-            co_return;
-        }
+    if (core::isExcludedApp(m_config.excludedApps, capture.sourceApp)) {
+        m_status = { WorkspaceStatus::ExcludedApp, {} };
+        notify(false);
+        co_return;
     }
+    const bool held = capture.inputSource == QLatin1String("clipboard");
     finish(QStringLiteral("recapture"));
     m_identifiers.clear();
     resetAuthorInput();
     m_task = WritingTask::Rewrite;
     m_composing = false;
     m_capture = capture;
+    m_captureHeld = held;
+    if (held) {
+        // The results of the previous text do not belong beside this one.
+        m_lanes.clear();
+        m_lastRunText.clear();
+    }
     setInput(capture.text, false);
     m_evaluationNote.clear();
     m_evaluationNoteHash.reset();
     m_doNotLog = false;
     // setInput may have armed the auto-run timer; the hotkey request replaces it.
     stopTimers();
+    if (held) {
+        m_status = { WorkspaceStatus::ClipboardCapture,
+            capture.sourceAppName.isEmpty() ? capture.sourceApp : capture.sourceAppName };
+        notify(true);
+    }
 
     const int generation = m_generation;
     const QPointer<WorkspaceController> self(this);
+    co_await showWindow();
+    // A newer action while the window was shown wins over this capture.
+    if (!held && self && self->m_generation == generation)
+        self->run(QStringLiteral("hotkey"));
+}
+
+QCoro::Task<void> WorkspaceController::showWindow()
+{
     if (m_showWindow) {
         auto show = m_showWindow;
         co_await show();
     }
-    // A newer action while the window was shown wins over this capture.
-    if (self && self->m_generation == generation)
-        self->run(QStringLiteral("hotkey"));
 }
 
 // ---- history ----
@@ -720,6 +740,7 @@ void WorkspaceController::stepHistory(int delta)
     finish(QStringLiteral("history"));
     m_identifiers.clear();
     m_capture = {};
+    m_captureHeld = false;
     m_lanes.clear();
     m_historyPosition = position;
     resetAuthorInput();
@@ -899,6 +920,11 @@ QString statusText(const StatusLine &status)
         return tr("Excluded app");
     case WorkspaceStatus::CouldNotSave:
         return tr("Could not save") + QStringLiteral(": ") + status.detail;
+    case WorkspaceStatus::ClipboardCapture:
+        return status.detail.isEmpty()
+            ? tr("Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.")
+            : tr("Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.")
+                  .arg(status.detail);
     }
     return {};
 }

@@ -94,12 +94,12 @@ struct RestoreSnapshot
 };
 
 // What the workspace's status line says; statusText() gives its words.
-enum class WorkspaceStatus { None, Unverified, TruncatedCapture, ExcludedApp, CouldNotSave };
+enum class WorkspaceStatus { None, Unverified, TruncatedCapture, ExcludedApp, CouldNotSave, ClipboardCapture };
 
 struct StatusLine
 {
     WorkspaceStatus kind = WorkspaceStatus::None;
-    QString detail; // the error that could not be saved
+    QString detail; // the error that could not be saved; the application of a clipboard capture
     bool operator==(const StatusLine &) const = default;
 };
 
@@ -149,9 +149,16 @@ public:
     void clearResults();
 
     // A capture from the global hotkey. `showWindow`, when set, is awaited before the request
-    // starts (the desktop channel's show call).
+    // starts (the desktop channel's show call). A capture that fell back to the clipboard is
+    // shown with a notice and held: the clipboard may hold something never meant to be sent,
+    // so nothing runs until the user asks (run()).
     QCoro::Task<void> captureArrived(CaptureInfo capture);
     void setShowWindow(std::function<QCoro::Task<void>()> showWindow);
+    // Brings the window forward through `showWindow`, e.g. to show why a capture failed.
+    QCoro::Task<void> showWindow();
+    // True while a clipboard capture waits for the user: only run() with the "edit" trigger
+    // (Ctrl+R, the run button) or another user command starts a request.
+    bool captureHeld() const { return m_captureHeld; }
 
     void stepHistory(int delta);
     void refine(const QString &laneId);
@@ -299,6 +306,7 @@ private:
     bool m_doNotLog = false;
     DocumentIdentifiers m_identifiers;
     CaptureInfo m_capture;
+    bool m_captureHeld = false;
     QStringList m_history;
     int m_historyPosition = -1;
     std::optional<RestoreSnapshot> m_snapshot;

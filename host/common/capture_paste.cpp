@@ -1,23 +1,9 @@
 #include "capture_paste.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <utility>
 
 namespace velkarion::host {
-
-std::u16string executableName(const std::u16string &path)
-{
-    const std::size_t cut = path.find_last_of(u"/\\");
-    return cut == std::u16string::npos ? path : path.substr(cut + 1);
-}
-
-std::u16string lowerCaseUnits(std::u16string text)
-{
-    for (char16_t &unit : text)
-        unit = static_cast<char16_t>(std::towlower(static_cast<std::wint_t>(unit)));
-    return text;
-}
 
 CapturePaste::CapturePaste(DesktopAccess &desktop, std::unique_ptr<CaptureWorker> worker,
                            WindowHooks hooks, HostTimings timings)
@@ -57,9 +43,7 @@ void CapturePaste::poll(PollTimer timer)
 
 void CapturePaste::setExcludedApps(const std::vector<std::u16string> &apps)
 {
-    m_excluded.clear();
-    for (const std::u16string &app : apps)
-        m_excluded.insert(lowerCaseUnits(app));
+    m_excluded = apps;
 }
 
 void CapturePaste::startCapture()
@@ -67,20 +51,22 @@ void CapturePaste::startCapture()
     if (m_pendingReply || m_capturePending)
         return;
     WindowId target = m_desktop.foregroundWindow();
-    if (target != 0 && target == m_hooks.ownWindow())
+    if (target != 0 && m_hooks.isOwnWindow(target))
         target = m_source;
     if (target == 0 || !m_desktop.windowExists(target)) {
         m_hooks.bringForward();
         return;
     }
-    const std::u16string program = executableName(m_desktop.executablePath(target));
-    if (m_excluded.count(lowerCaseUnits(program)))
+    const ProgramIdentity identity = m_desktop.programIdentity(target);
+    if (isExcludedProgram(m_excluded, identity))
         return;
+    const std::u16string program = programName(identity.path);
     m_source = target;
     m_token.clear();
     m_payload = {};
     m_payload.appId = program;
-    m_payload.appName = program;
+    // Without a readable program file the window's class still names the application.
+    m_payload.appName = program.empty() && !identity.windowClasses.empty() ? identity.windowClasses.back() : program;
     m_payload.title = m_desktop.windowTitle(target).substr(0, 1023);
     m_capturePending = true;
     m_captureDeadline = Clock::now() + m_timings.captureDeadline;

@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -55,7 +54,9 @@ class CapturePaste final
 public:
     struct WindowHooks
     {
-        std::function<WindowId()> ownWindow;
+        // True for every top-level window of the host's own process (main window, dialogs,
+        // documents): a shortcut pressed there never captures from the host itself.
+        std::function<bool(WindowId)> isOwnWindow;
         std::function<void()> hide;
         // Restores or shows the host window and brings it to the front.
         std::function<void()> bringForward;
@@ -69,7 +70,7 @@ public:
     CapturePaste(const CapturePaste &) = delete;
     CapturePaste &operator=(const CapturePaste &) = delete;
 
-    // The `excluded_apps` of `initialize`: executable names, compared without letter case.
+    // The `excluded_apps` of `initialize`, matched by isExcludedProgram.
     void setExcludedApps(const std::vector<std::u16string> &apps);
     void startCapture();
     void paste(const PasteCall &call, std::function<void(PasteReply)> reply);
@@ -93,7 +94,7 @@ private:
     std::unique_ptr<CaptureWorker> m_worker;
     WindowHooks m_hooks;
     HostTimings m_timings;
-    std::set<std::u16string> m_excluded;
+    std::vector<std::u16string> m_excluded;
 
     WindowId m_source = 0;
     bool m_capturePending = false;
@@ -108,12 +109,6 @@ private:
     bool m_captureTimer = false;
     bool m_pasteTimer = false;
 };
-
-// The part of a program path after its last '/' or '\'.
-std::u16string executableName(const std::u16string &path);
-
-// Lower-cases unit by unit with the C library's wide mapping, as program names are compared.
-std::u16string lowerCaseUnits(std::u16string text);
 
 inline constexpr char kCaptureFailed[] = "Could not safely capture the source app";
 inline constexpr char kPasteBusy[] = "A capture or paste is already pending";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "excluded_programs.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -66,8 +68,8 @@ public:
     virtual ~DesktopAccess() = default;
     virtual WindowId foregroundWindow() = 0;
     virtual bool windowExists(WindowId window) = 0;
-    // The full path of the program that shows `window`; empty when it cannot be read.
-    virtual std::u16string executablePath(WindowId window) = 0;
+    // The program that shows `window`, with whatever the desktop can say about it.
+    virtual ProgramIdentity programIdentity(WindowId window) = 0;
     virtual std::u16string windowTitle(WindowId window) = 0;
     // True while Shift, Ctrl, Alt or either Windows/Super key is down.
     virtual bool modifierHeld() = 0;

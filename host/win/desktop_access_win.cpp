@@ -50,6 +50,12 @@ std::uint64_t clipboardSequence()
     return GetClipboardSequenceNumber();
 }
 
+bool isOwnProcessWindow(WindowId window)
+{
+    DWORD pid = 0;
+    return window != 0 && GetWindowThreadProcessId(toHwnd(window), &pid) && pid == GetCurrentProcessId();
+}
+
 WindowId DesktopAccessWin::foregroundWindow()
 {
     return toWindowId(GetForegroundWindow());
@@ -60,19 +66,22 @@ bool DesktopAccessWin::windowExists(WindowId window)
     return window != 0 && IsWindow(toHwnd(window));
 }
 
-std::u16string DesktopAccessWin::executablePath(WindowId window)
+ProgramIdentity DesktopAccessWin::programIdentity(WindowId window)
 {
+    ProgramIdentity program;
     DWORD pid = 0;
     if (!GetWindowThreadProcessId(toHwnd(window), &pid) || pid == 0)
-        return {};
+        return program;
+    program.processId = pid;
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
     if (!process)
-        return {};
+        return program;
     std::vector<wchar_t> path(32768);
     DWORD size = static_cast<DWORD>(path.size());
-    const BOOL read = QueryFullProcessImageNameW(process, 0, path.data(), &size);
+    if (QueryFullProcessImageNameW(process, 0, path.data(), &size))
+        program.path = fromWide(path.data(), size);
     CloseHandle(process);
-    return read ? fromWide(path.data(), size) : std::u16string();
+    return program;
 }
 
 std::u16string DesktopAccessWin::windowTitle(WindowId window)
@@ -129,7 +138,7 @@ std::optional<std::u16string> DesktopAccessWin::clipboardText()
 CapturePaste::WindowHooks windowHooks(HWND mainWindow, std::chrono::milliseconds pollInterval)
 {
     return {
-        [mainWindow] { return toWindowId(mainWindow); },
+        [](WindowId window) { return isOwnProcessWindow(window); },
         [mainWindow] { ShowWindow(mainWindow, SW_HIDE); },
         [mainWindow] { showAndActivate(mainWindow); },
         [mainWindow, pollInterval](PollTimer timer, bool run) {

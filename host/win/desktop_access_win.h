@@ -26,6 +26,8 @@ bool modifierHeld();
 bool sendCtrlChord(char key);
 // The clipboard's sequence number, which changes whenever anyone writes the clipboard.
 std::uint64_t clipboardSequence();
+// True when `window` belongs to this process.
+bool isOwnProcessWindow(WindowId window);
 
 // The desktop as the host's UI thread sees it. The clipboard is opened with `owner`, the host's
 // main window, as its owner.
@@ -39,7 +41,7 @@ public:
 
     WindowId foregroundWindow() override;
     bool windowExists(WindowId window) override;
-    std::u16string executablePath(WindowId window) override;
+    ProgramIdentity programIdentity(WindowId window) override;
     std::u16string windowTitle(WindowId window) override;
     bool modifierHeld() override { return win::modifierHeld(); }
     void activate(WindowId window) override;
@@ -53,6 +55,7 @@ private:
 
 // The capture and paste machine's hooks for the host's main window: its polling timers are the
 // window's timers 7102 (paste) and 7104 (capture), whose WM_TIMER messages go to `handleTimer`.
+// Every window of this process counts as the host's own.
 CapturePaste::WindowHooks windowHooks(HWND mainWindow, std::chrono::milliseconds pollInterval);
 
 // Runs one poll for a WM_TIMER of timer 7102 or 7104; false for any other message or timer.

@@ -18,7 +18,7 @@ public:
     bool isUsable() const;
     WindowId foregroundWindow() override;
     bool windowExists(WindowId window) override;
-    std::u16string executablePath(WindowId window) override;
+    ProgramIdentity programIdentity(WindowId window) override;
     std::u16string windowTitle(WindowId window) override;
     bool modifierHeld() override;
     void activate(WindowId window) override;

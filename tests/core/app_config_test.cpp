@@ -43,7 +43,24 @@ const char kDefaultFile[] = R"({
   "excluded_apps": [
     "1Password.exe",
     "KeePass.exe",
-    "KeePassXC.exe"
+    "KeePassXC.exe",
+    "keepassxc",
+    "org.keepassxc.KeePassXC",
+    "keepass2",
+    "1password",
+    "bitwarden",
+    "com.bitwarden.desktop",
+    "enpass",
+    "proton-pass",
+    "Proton Pass",
+    "me.proton.Pass",
+    "seahorse",
+    "org.gnome.seahorse.Application",
+    "secrets",
+    "org.gnome.World.Secrets",
+    "kwalletmanager5",
+    "org.kde.kwalletmanager5",
+    "pwsafe"
   ],
   "target_apps": {},
   "default_format": {

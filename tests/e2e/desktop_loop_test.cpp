@@ -283,3 +283,39 @@ TEST_F(DesktopLoopTest, ASecondStartShowsTheFirstAndEndsWithOneModelServer)
     ASSERT_EQ(servers.size(), 1);
     EXPECT_TRUE(processRuns(servers.first()));
 }
+
+TEST_F(DesktopLoopTest, TheShortcutWithSettingsInFrontNeverCapturesVelkarion)
+{
+    ASSERT_NO_FATAL_FAILURE(startApp(first));
+    Accessible window;
+    ASSERT_NO_FATAL_FAILURE(awaitReady(window));
+    TextTarget target;
+    QString error;
+    ASSERT_TRUE(target.start(qEnvironmentVariable("TEXT_TARGET"), error)) << error.toStdString();
+    target.ask(QStringLiteral("set line hello big world"), QStringLiteral("ok"));
+    target.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
+    target.ask(QStringLiteral("select line 6 9"), QStringLiteral("ok"));
+    ASSERT_TRUE(eventually([&] {
+        return target.focused(QStringLiteral("line")) && keyboard.activeWindow() == target.window;
+    }, kWaitMs)) << "the text target never became active";
+    keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+    ASSERT_TRUE(waitFor([&] { return window.find(isCardText).text() == kReply; }))
+        << "labels: " << shownLabels(window).toStdString();
+
+    // Settings opens in a window of its own, in front.
+    const quint32 appWindow = keyboard.windowOf(first.processId());
+    ASSERT_TRUE(waitFor([&] { return keyboard.activeWindow() == appWindow; }));
+    keyboard.chord({ XK_Control_L, XK_comma });
+    ASSERT_TRUE(waitFor([&] {
+        const quint32 active = keyboard.activeWindow();
+        return active != 0 && active != appWindow && active != target.window;
+    })) << "Settings did not come to the front";
+
+    // The earlier source is asked for and, not being in front, refused: nothing is read from
+    // Velkarion's own settings.
+    keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+    EXPECT_TRUE(waitFor([&] {
+        return window.find(labelContaining(QStringLiteral("Could not safely capture the source app"))).isValid();
+    })) << "labels: " << shownLabels(window).toStdString();
+    EXPECT_EQ(window.find(isInput).text(), QStringLiteral("big"));
+}

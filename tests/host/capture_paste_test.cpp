@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -18,6 +19,8 @@ namespace {
 constexpr WindowId kHost = 1;
 constexpr WindowId kEditor = 2;
 constexpr WindowId kOther = 3;
+// A second window of the host's process, such as its settings dialog.
+constexpr WindowId kHostDialog = 4;
 
 // A desktop with a few windows and one focused field, shared by the UI thread's and the
 // worker's view of it.
@@ -25,7 +28,11 @@ struct World
 {
     std::mutex mutex;
     WindowId foreground = kEditor;
-    std::set<WindowId> windows { kHost, kEditor, kOther };
+    std::set<WindowId> windows { kHost, kEditor, kOther, kHostDialog };
+    std::map<WindowId, ProgramIdentity> programs {
+        { kEditor, { u"C:\\Program Files\\Editor\\Editor.exe", {}, {}, 7 } },
+        { kOther, { u"/opt/other", {}, {}, 8 } },
+    };
     bool automation = true;
     std::optional<FocusedField> field;
     bool modifier = false;
@@ -60,9 +67,9 @@ public:
     }
     WindowId foregroundWindow() override { return world.with([&] { return world.foreground; }); }
     bool windowExists(WindowId id) override { return world.with([&] { return world.windows.count(id) > 0; }); }
-    std::u16string executablePath(WindowId id) override
+    ProgramIdentity programIdentity(WindowId id) override
     {
-        return id == kEditor ? u"C:\\Program Files\\Editor\\Editor.exe" : u"/opt/other";
+        return world.with([&] { return world.programs.count(id) ? world.programs.at(id) : ProgramIdentity(); });
     }
     std::u16string windowTitle(WindowId) override { return u"Draft - Editor"; }
     bool modifierHeld() override { return world.with([&] { return world.modifier; }); }
@@ -184,7 +191,7 @@ protected:
         ui = std::make_unique<UiSide>(world);
         auto worker = std::make_unique<CaptureWorker>([this] { return std::make_unique<WorkerSide>(world); });
         CapturePaste::WindowHooks hooks {
-            [] { return kHost; },
+            [](WindowId window) { return window == kHost || window == kHostDialog; },
             [this] { world.with([&] { ++world.hidden; world.foreground = 0; }); },
             [this] { world.with([&] { ++world.shown; world.foreground = kHost; }); },
             [this, interval = timings.poll](PollTimer timer, bool run) { loop.setTimer(timer, run, interval); },
@@ -311,10 +318,59 @@ TEST_F(CapturePasteTest, PasswordsFocusLossAndASilentWorkerEndInTheError)
 
 TEST_F(CapturePasteTest, NoWindowInFrontBringsTheHostForward)
 {
-    world.foreground = kHost; // and no earlier capture
-    machine->startCapture();
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(world.shown, 1);
+    // Any window of the host, and no earlier capture.
+    for (const WindowId own : { kHost, kHostDialog }) {
+        world.with([&] { world.shown = 0; world.foreground = own; });
+        machine->startCapture();
+        EXPECT_TRUE(calls.empty());
+        EXPECT_FALSE(machine->capturePending());
+        EXPECT_EQ(world.shown, 1);
+    }
+}
+
+TEST_F(CapturePasteTest, AHostDialogInFrontIsNeverCapturedFrom)
+{
+    machine->setExcludedApps({});
+    world.programs[kHostDialog] = { u"/usr/bin/velkarion", { u"velkarion", u"Velkarion" }, {}, 99 };
+    world.field = lineEdit(u"typed into the host's own settings");
+    ASSERT_EQ(capture().method, "capture"); // from the editor, the source from now on
+    // The dialog is in front: the earlier source is asked for and, not being in front, fails.
+    world.foreground = kHostDialog;
+    const Call call = capture();
+    EXPECT_EQ(call.method, "error");
+    EXPECT_TRUE(call.capture.text.empty());
+}
+
+TEST_F(CapturePasteTest, ExcludedByProgramWindowClassOrFlatpakId)
+{
+    // As a shared list holds them: Windows names, a class and a Flatpak id.
+    machine->setExcludedApps({ u"KeePassXC.exe", u"keepass2", u"com.bitwarden.desktop" });
+    world.field = lineEdit(u"secret");
+    const ProgramIdentity excluded[] = {
+        { u"/usr/bin/keepassxc (deleted)", { u"keepassxc", u"KeePassXC" }, {}, 7 },
+        { u"/usr/bin/mono-sgen", { u"keepass2", u"KeePass2" }, {}, 7 },
+        { u"/app/bitwarden/bitwarden", { u"bitwarden", u"Bitwarden" }, u"com.bitwarden.desktop", 7 },
+    };
+    for (const ProgramIdentity &program : excluded) {
+        world.with([&] { world.programs[kEditor] = program; });
+        machine->startCapture();
+        EXPECT_FALSE(machine->capturePending());
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(world.shown, 0);
+    }
+
+    // A program replaced on disk is named without the mark; with no readable program file the
+    // window's class names it.
+    world.with([&] { world.programs[kEditor] = { u"/usr/bin/mousepad (deleted)", { u"mousepad", u"Mousepad" }, {}, 7 }; });
+    Call call = capture();
+    ASSERT_EQ(call.method, "capture");
+    EXPECT_TRUE(call.capture.appId == u"mousepad");
+    EXPECT_TRUE(call.capture.appName == u"mousepad");
+    world.with([&] { world.programs[kEditor] = { {}, { u"mousepad", u"Mousepad" }, {}, 0 }; });
+    call = capture();
+    ASSERT_EQ(call.method, "capture");
+    EXPECT_TRUE(call.capture.appId.empty());
+    EXPECT_TRUE(call.capture.appName == u"Mousepad");
 }
 
 TEST_F(CapturePasteTest, AVerifiedFieldGetsThePasteOnceAndOnlyWithTheRightToken)

@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 
+#include <QDialog>
 #include <QWidget>
 
 #include <cmath>
@@ -108,4 +109,53 @@ TEST(DesktopIntegrationNative, LinkAndPathFailuresCarryTheWindowsErrorNumber)
     fixture.calls.urlCode = 0;
     reply = call(*fixture.integration, QStringLiteral("openUrl"), QStringLiteral("https://velkarion.app"));
     EXPECT_EQ(reply.kind, HostReply::Kind::Success);
+}
+
+namespace {
+
+// The toolkit's windows with ids, as on a desktop with window access.
+struct WindowFixture
+{
+    QWidget window;
+    std::unique_ptr<DesktopIntegration> integration;
+    WindowFixture()
+    {
+        DesktopPlatform platform = makeClipboardOnlyPlatform();
+        platform.windowIdOf = [](QWidget *widget) { return WindowId(widget->winId()); };
+        integration = std::make_unique<DesktopIntegration>(window, std::move(platform));
+    }
+};
+
+} // namespace
+
+TEST(DesktopIntegrationWindows, EveryTopLevelWindowOfTheProcessIsTheHostsOwn)
+{
+    WindowFixture fixture;
+    fixture.window.show();
+    QDialog dialog(&fixture.window);
+    dialog.show();
+    QWidget document;
+    document.show();
+    for (QWidget *own : std::initializer_list<QWidget *> { &fixture.window, &dialog, &document })
+        EXPECT_TRUE(fixture.integration->isOwnWindow(WindowId(own->winId()))) << own->metaObject()->className();
+    const WindowId unknown = WindowId(document.winId()) + 1000;
+    EXPECT_FALSE(fixture.integration->isOwnWindow(unknown));
+    EXPECT_FALSE(fixture.integration->isOwnWindow(0));
+}
+
+TEST(DesktopIntegrationWindows, ShowBringsBackAMinimizedWindowAsItWas)
+{
+    for (const bool maximized : { true, false }) {
+        WindowFixture fixture;
+        if (maximized)
+            fixture.window.showMaximized();
+        else
+            fixture.window.show();
+        fixture.window.showMinimized();
+        ASSERT_TRUE(fixture.window.isMinimized());
+        EXPECT_EQ(call(*fixture.integration, QStringLiteral("show"), QVariant()).kind, HostReply::Kind::Success);
+        EXPECT_FALSE(fixture.window.isMinimized());
+        EXPECT_TRUE(fixture.window.isVisible());
+        EXPECT_EQ(fixture.window.isMaximized(), maximized);
+    }
 }

@@ -11,6 +11,7 @@ if(NOT TARGET gtest)
 endif()
 add_executable(host_win_capture_tests
     ${capture_test_dir}/../host/capture_paste_test.cpp
+    ${capture_test_dir}/../host/excluded_programs_test.cpp
     ${capture_test_dir}/poll_loop_win.cpp
     ${capture_test_dir}/uia_fake_test.cpp
     ${capture_test_dir}/win_capture_test.cpp

@@ -288,7 +288,7 @@ protected:
         ASSERT_TRUE(loop.runUntil([&] { return GetForegroundWindow() == frame && GetFocus() == edit; }, 10s));
         desktop = std::make_unique<DesktopAccessWin>(frame);
         CapturePaste::WindowHooks hooks {
-            [] { return WindowId(0x7fff0001); },
+            [](WindowId window) { return window == WindowId(0x7fff0001); },
             [] {},
             [this] { ++shown; },
             [this](PollTimer timer, bool run) { loop.setTimer(timer, run, timings.poll); },

@@ -115,14 +115,17 @@ TEST(WinDesktop, AWindowsProgramTitleAndLife)
     DesktopAccessWin desktop(editor->frame);
     const WindowId id = toWindowId(editor->frame);
     EXPECT_TRUE(desktop.windowTitle(id) == u"Draft \u2013 Editor");
-    const std::u16string path = desktop.executablePath(id);
-    EXPECT_TRUE(executableName(path) == u"host_win_capture_tests.exe") << narrow(path);
+    const ProgramIdentity program = desktop.programIdentity(id);
+    EXPECT_TRUE(programName(program.path) == u"host_win_capture_tests.exe") << narrow(program.path);
+    EXPECT_EQ(program.processId, std::int64_t(GetCurrentProcessId()));
+    EXPECT_TRUE(isOwnProcessWindow(id));
     EXPECT_TRUE(desktop.windowExists(id));
     EXPECT_TRUE(settle(loop, [&] { return desktop.foregroundWindow() == id; }));
     EXPECT_FALSE(desktop.modifierHeld());
     editor.reset();
     EXPECT_FALSE(desktop.windowExists(id));
-    EXPECT_TRUE(desktop.executablePath(id).empty());
+    EXPECT_TRUE(desktop.programIdentity(id).path.empty());
+    EXPECT_FALSE(isOwnProcessWindow(id));
 }
 
 namespace {
@@ -186,7 +189,7 @@ TEST(WinDesktop, AnEditControlCapturedAndPastedBackThroughTheHost)
     int shown = 0;
     HostTimings timings;
     CapturePaste::WindowHooks hooks {
-        [hostWindow] { return hostWindow; },
+        [hostWindow](WindowId window) { return window == hostWindow; },
         [] {},
         [&] { ++shown; },
         [&](PollTimer timer, bool run) { loop.setTimer(timer, run, timings.poll); },

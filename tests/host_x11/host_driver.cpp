@@ -2,6 +2,8 @@
 // window, the X11 desktop integration, and the channel as lines on standard input and output.
 //
 //   in:  call METHOD JSON        out: reply KIND JSON-or-code     out: app METHOD JSON
+//   in:  dialog                  out: dialog WINDOW-ID  (a dialog of the window, shown and raised)
+//   in:  maximize                out: maximize
 //   out: ready WINDOW-ID  (after start)
 //
 // With --background the window comes up without taking the focus from the active window.
@@ -10,11 +12,15 @@
 #include "desktop_platform.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLineEdit>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -70,6 +76,26 @@ int main(int argc, char **argv)
             const QByteArray line = pending.left(end);
             pending.remove(0, end + 1);
             const QList<QByteArray> words = line.split(' ');
+            if (line == "dialog") {
+                // As the settings screen opens: a new dialog of the main window with a field.
+                static QPointer<QDialog> dialog;
+                delete dialog;
+                dialog = new QDialog(&window);
+                dialog->setWindowTitle(QStringLiteral("Settings"));
+                auto *layout = new QVBoxLayout(dialog);
+                layout->addWidget(new QLineEdit(QStringLiteral("a setting"), dialog));
+                dialog->resize(200, 100);
+                dialog->show();
+                dialog->raise();
+                dialog->activateWindow();
+                say(QStringLiteral("dialog %1").arg(dialog->winId()));
+                continue;
+            }
+            if (line == "maximize") {
+                window.showMaximized();
+                say(QStringLiteral("maximize"));
+                continue;
+            }
             if (words.value(0) != "call")
                 continue;
             const QString method = QString::fromUtf8(words.value(1));

@@ -472,8 +472,9 @@ TEST(RatingReport, WhenNothingIsSent)
         { "rated", "slack.exe", { "keepass.exe" }, false, { "up", "none" }, true },
         { "do not log", "slack.exe", {}, true, { "up", "down" }, false },
         { "excluded app", "keepass.exe", { "slack.exe", "keepass.exe" }, false, { "up" }, false },
-        { "exclusion is case-sensitive", "KeePass.exe", { "keepass.exe" }, false, { "down" },
-            true },
+        // The desktop's rule, as for captures: no letter case, no ".exe".
+        { "excluded in another spelling", "KeePass.exe", { "keepass" }, false, { "down" }, false },
+        { "another program", "KeePass2.exe", { "keepass.exe" }, false, { "down" }, true },
         { "typed input", "", { "keepass.exe" }, false, { "down" }, true },
         { "no lane rated", "slack.exe", {}, false, { "none", "none" }, false },
         { "unknown rating", "slack.exe", {}, false, { "meh" }, false },

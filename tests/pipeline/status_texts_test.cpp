@@ -99,6 +99,11 @@ TEST_F(InLanguage, AKoreanWindowAndCliShowKoreanStatusTexts)
             ko("Only part of the source text was captured. Copy the result and paste it manually.") },
         { "could not save", statusText(StatusLine { WorkspaceStatus::CouldNotSave, QStringLiteral("disk full") }),
             ko("Could not save") + QStringLiteral(": disk full") },
+        { "clipboard capture", statusText(StatusLine { WorkspaceStatus::ClipboardCapture, QStringLiteral("mousepad") }),
+            ko("Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.")
+                .arg(QStringLiteral("mousepad")) },
+        { "clipboard capture, no name", statusText(StatusLine { WorkspaceStatus::ClipboardCapture, {} }),
+            ko("Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.") },
         { "no status", statusText(StatusLine {}), QString() },
         { "lane checking", engines::laneStatusText(LaneStatus::fromText(std::nullopt)), ko("checking") },
         { "lane model missing", engines::laneStatusText(LaneStatus::fromText(QStringLiteral("Model file missing"))),

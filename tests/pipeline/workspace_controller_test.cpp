@@ -317,7 +317,7 @@ TEST_F(Workspace, ACaptureWhileLanesStreamCancelsThemAndStartsAHotkeyRequest)
     server->setScript(script(Json::array({ answer(QStringLiteral("Captured and polished.")) })));
     CaptureInfo capture;
     capture.text = QStringLiteral("Captured text");
-    capture.inputSource = QStringLiteral("clipboard");
+    capture.inputSource = QStringLiteral("selection");
     capture.sourceApp = QStringLiteral("mail");
     runTask(controller->captureArrived(capture));
 
@@ -338,7 +338,64 @@ TEST_F(Workspace, ACaptureWhileLanesStreamCancelsThemAndStartsAHotkeyRequest)
         EXPECT_EQ(lane.shownText, QStringLiteral("Captured and polished."));
         EXPECT_FALSE(lane.result.error);
     }
-    EXPECT_EQ(controller->currentRequest()->record["input_source"], "clipboard");
+    EXPECT_EQ(controller->currentRequest()->record["input_source"], "selection");
+}
+
+// The clipboard may hold a password copied a minute ago: a capture that fell back to it is
+// shown, named, and sent nowhere until the user asks.
+TEST_F(Workspace, AClipboardCaptureWaitsForTheUserToRunIt)
+{
+    start(Json::array({ answer(QStringLiteral("Earlier, polished.")), answer(QStringLiteral("Checked and sent.")),
+              answer(QStringLiteral("Selected, polished.")) }),
+        1, 5, {}, { .toneDebounce = 5ms });
+    runText(QStringLiteral("Earlier words"));
+    ASSERT_EQ(started.size(), 1);
+    int shown = 0;
+    controller->setShowWindow([&]() -> QCoro::Task<void> {
+        ++shown;
+        co_return;
+    });
+
+    CaptureInfo capture;
+    capture.text = QStringLiteral("hunter2 or a letter");
+    capture.inputSource = QStringLiteral("clipboard");
+    capture.sourceApp = QStringLiteral("firefox-esr");
+    capture.sourceAppName = QStringLiteral("firefox-esr");
+    runTask(controller->captureArrived(capture));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(controller->input(), QStringLiteral("hunter2 or a letter"));
+    EXPECT_TRUE(controller->captureHeld());
+    EXPECT_EQ(controller->statusMessage(),
+        QStringLiteral("Could not read the selection in firefox-esr. The clipboard text is shown instead; "
+                       "press Ctrl+R to use it."));
+    EXPECT_TRUE(controller->laneResults().isEmpty()); // the earlier text's results are gone
+
+    // Nothing the user did asks for a run: choices change and the text is edited. A timer due
+    // after the auto-run and tone timers fires last.
+    controller->setLanguage(QStringLiteral("ko"));
+    controller->setTarget(OutputTarget::Email);
+    controller->setToneLevel(2);
+    controller->setInput(QStringLiteral("hunter2 or a letter!"));
+    runTask(QCoro::sleepFor(50ms));
+    EXPECT_EQ(started.size(), 1);
+    EXPECT_FALSE(controller->currentRequest());
+    EXPECT_EQ(sentUserPrompts(*server).size(), 1); // the earlier run only
+
+    controller->run(); // Ctrl+R
+    ASSERT_EQ(started.size(), 2);
+    EXPECT_EQ(started[1].trigger, QStringLiteral("edit"));
+    EXPECT_FALSE(controller->captureHeld());
+    EXPECT_NE(controller->status().kind, WorkspaceStatus::ClipboardCapture);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_TRUE(sentUserPrompts(*server).last().contains(QStringLiteral("hunter2 or a letter!")));
+
+    // A selection runs at once, as before.
+    capture.inputSource = QStringLiteral("selection");
+    capture.text = QStringLiteral("Selected words");
+    runTask(controller->captureArrived(capture));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_EQ(started[2].trigger, QStringLiteral("hotkey"));
+    EXPECT_FALSE(controller->captureHeld());
 }
 
 TEST_F(Workspace, LateOutputOfAStaleRequestIsDropped)

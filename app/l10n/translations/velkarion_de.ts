@@ -322,6 +322,14 @@ Etwa %1 – Sie können jederzeit pausieren und fortsetzen.</translation>
         <translation>Ausgeschlossene App</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Die Auswahl in %1 konnte nicht gelesen werden. Stattdessen wird der Text aus der Zwischenablage angezeigt; drücken Sie Strg+R, um ihn zu verwenden.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Die Auswahl konnte nicht gelesen werden. Stattdessen wird der Text aus der Zwischenablage angezeigt; drücken Sie Strg+R, um ihn zu verwenden.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Vollbildmodus beenden</translation>
     </message>

@@ -322,6 +322,14 @@ About %1—you can pause and resume anytime.</translation>
         <translation>Excluded app</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Exit Full Screen</translation>
     </message>

@@ -322,6 +322,14 @@ Unos %1; puedes pausar y reanudar cuando quieras.</translation>
         <translation>App excluida</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>No se pudo leer la selección en %1. Se muestra el texto del portapapeles en su lugar; pulsa Ctrl+R para usarlo.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>No se pudo leer la selección. Se muestra el texto del portapapeles en su lugar; pulsa Ctrl+R para usarlo.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Salir de pantalla completa</translation>
     </message>

@@ -322,6 +322,14 @@ Environ %1 — vous pouvez mettre en pause et reprendre à tout moment.</transla
         <translation>App exclue</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Impossible de lire la sélection dans %1. Le texte du presse-papiers est affiché à la place ; appuyez sur Ctrl+R pour l’utiliser.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Impossible de lire la sélection. Le texte du presse-papiers est affiché à la place ; appuyez sur Ctrl+R pour l’utiliser.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Quitter le mode plein écran</translation>
     </message>

@@ -322,6 +322,14 @@ About %1—you can pause and resume anytime.</source>
         <translation>제외된 앱이라 가져오지 않았어요</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>%1에서 선택한 텍스트를 읽지 못해 클립보드의 텍스트를 대신 보여 드려요. 사용하려면 Ctrl+R을 눌러 주세요.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>선택한 텍스트를 읽지 못해 클립보드의 텍스트를 대신 보여 드려요. 사용하려면 Ctrl+R을 눌러 주세요.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>전체 화면 종료</translation>
     </message>

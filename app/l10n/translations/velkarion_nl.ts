@@ -322,6 +322,14 @@ Ongeveer %1 – je kunt op elk moment pauzeren en verdergaan.</translation>
         <translation>Uitgesloten app</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Kon de selectie in %1 niet lezen. In plaats daarvan staat de tekst van het klembord hier; druk op Ctrl+R om die te gebruiken.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Kon de selectie niet lezen. In plaats daarvan staat de tekst van het klembord hier; druk op Ctrl+R om die te gebruiken.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Verlaat schermvullende weergave</translation>
     </message>

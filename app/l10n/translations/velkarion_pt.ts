@@ -322,6 +322,14 @@ Cerca de %1 — você pode pausar e retomar quando quiser.</translation>
         <translation>App excluído</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Não foi possível ler a seleção em %1. Em vez disso, é mostrado o texto da área de transferência; pressione Ctrl+R para usá-lo.</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>Não foi possível ler a seleção. Em vez disso, é mostrado o texto da área de transferência; pressione Ctrl+R para usá-lo.</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>Sair da Tela Cheia</translation>
     </message>

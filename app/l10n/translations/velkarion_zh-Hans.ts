@@ -322,6 +322,14 @@ About %1—you can pause and resume anytime.</source>
         <translation>已排除的应用</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>无法读取 %1 中的选中内容，已改为显示剪贴板中的文本；按 Ctrl+R 即可使用。</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>无法读取选中内容，已改为显示剪贴板中的文本；按 Ctrl+R 即可使用。</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>退出全屏幕</translation>
     </message>

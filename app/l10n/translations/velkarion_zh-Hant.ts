@@ -322,6 +322,14 @@ About %1—you can pause and resume anytime.</source>
         <translation>已排除的 App</translation>
     </message>
     <message>
+        <source>Could not read the selection in %1. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>無法讀取 %1 中的選取內容，已改為顯示剪貼簿中的文字；按 Ctrl+R 即可使用。</translation>
+    </message>
+    <message>
+        <source>Could not read the selection. The clipboard text is shown instead; press Ctrl+R to use it.</source>
+        <translation>無法讀取選取內容，已改為顯示剪貼簿中的文字；按 Ctrl+R 即可使用。</translation>
+    </message>
+    <message>
         <source>Exit Full Screen</source>
         <translation>結束全螢幕</translation>
     </message>
