@@ -84,7 +84,8 @@ void CaptureWorker::requestCapture(WindowId window, std::uint64_t sequence)
     {
         std::lock_guard lock(m_shared->mutex);
         m_shared->current = sequence;
-        m_shared->request = { false, window, sequence, Clock::now() + m_timings.captureDeadline, 0 };
+        const Clock::time_point deadline = Clock::now() + m_timings.captureDeadline - m_timings.searchMargin;
+        m_shared->request = { false, window, sequence, deadline, 0 };
         m_shared->requestPending = true;
         m_shared->capture.reset();
         wakeAccess = m_shared->wakeAccess;

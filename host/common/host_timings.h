@@ -18,6 +18,9 @@ struct HostTimings
     std::chrono::milliseconds workerStop { 100 };
     // The longest the accessibility layer waits for one answer from an application.
     std::chrono::milliseconds accessibilityCall { 500 };
+    // How long before the capture's deadline a search for the focused element gives up, so
+    // that the worker's answer still arrives in time.
+    std::chrono::milliseconds searchMargin { 200 };
     // How long a capture that finds no focused element waits for the application to focus one
     // again: some toolkits unfocus their field while the shortcut's keys are held.
     std::chrono::milliseconds focusReturn { 500 };

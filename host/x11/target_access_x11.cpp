@@ -57,19 +57,20 @@ std::string busNameOf(AtspiAccessible *object)
     return base->app && base->app->bus_name ? std::string(base->app->bus_name) : std::string();
 }
 
-// Depth first through the showing part of the tree, until `limits` are reached; the focused
-// element, or nothing.
+// Depth first through the showing part of the tree below `object`, until `limits` are reached;
+// the focused element, or nothing. One question for each element's states: each is a round trip.
 Ref<AtspiAccessible> findFocused(AtspiAccessible *object, const WorkLimits &limits)
 {
-    if (limits.reached())
-        return nullptr;
-    if (hasState(object, ATSPI_STATE_FOCUSED))
-        return addRef(object);
     const gint count = atspi_accessible_get_child_count(object, nullptr);
     for (gint i = 0; i < count && !limits.reached(); ++i) {
         Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, i, nullptr));
-        if (!child || !hasState(child.get(), ATSPI_STATE_SHOWING))
+        if (!child)
             continue;
+        Ref<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
+        if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))
+            continue;
+        if (atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
+            return child;
         if (Ref<AtspiAccessible> found = findFocused(child.get(), limits))
             return found;
     }

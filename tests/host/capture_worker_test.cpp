@@ -175,7 +175,7 @@ TEST_F(CaptureWorkerTest, EveryRequestReachesAWorkerDispatchingEvents)
 TEST_F(CaptureWorkerTest, ASearchEndsAtTheCaptureDeadlineOrWhenStopped)
 {
     desk->search = Desk::Search::UntilLimits;
-    make({ .captureDeadline = 50ms });
+    make({ .captureDeadline = 100ms, .searchMargin = 50ms });
     worker->requestCapture(kEditor, 1);
     ASSERT_TRUE(awaitCapture()) << "the search did not end at the deadline";
     EXPECT_TRUE(desk->with([&] { return desk->sawDeadline; }));

@@ -166,6 +166,9 @@ TEST_F(FocusEvents, AGtkEntryIsCapturedWhileTheShortcutIsHeld)
     Zenity dialog;
     if (!dialog.start(QStringLiteral("hello big world"), keyboard))
         GTEST_SKIP() << "zenity did not start (package zenity)";
+    // The toolkit focuses the entry a moment after the window became active; once a capture
+    // with the keys let go has found it, the entry has had the focus.
+    ASSERT_TRUE(eventually([&] { return pressShortcut().second.value(QStringLiteral("text")) == QStringLiteral("hello big world"); }));
     const auto [method, capture] = pressShortcut(true);
     releaseShortcut();
     ASSERT_EQ(method, QStringLiteral("capture")) << jsonLine(capture).toStdString();
