@@ -40,6 +40,9 @@ struct World
     std::u16string clipboard = u"on the clipboard";
     bool clipboardWritable = true;
     bool hang = false; // the accessibility layer never answers
+    // The next asks for the focused field find it without its selection, as an application just
+    // brought back may show it for a moment.
+    int unsettledAsks = 0;
     // The desktop's own selection as the target's program hands it over, and what the worker
     // learns about the target window's keyboard focus.
     std::optional<OwnSelection> primary;
@@ -115,7 +118,15 @@ public:
                 break;
             std::this_thread::sleep_for(1ms); // the worker is meant to be stuck here
         }
-        return world.with([&] { return world.field; });
+        return world.with([&] {
+            std::optional<FocusedField> field = world.field;
+            if (field && world.unsettledAsks > 0) {
+                --world.unsettledAsks;
+                field->selectionCount = 0;
+                field->selectionText.clear();
+            }
+            return field;
+        });
     }
     bool sendChord(char key) override
     {
@@ -165,6 +176,14 @@ FocusedField lineEdit(const std::u16string &value, int start = 0, int end = 0)
     return field;
 }
 
+FocusedField tabElement()
+{
+    FocusedField field;
+    field.identity = u"42.7.9";
+    field.password = false;
+    return field;
+}
+
 struct Call
 {
     std::string method; // "capture" or "error"; empty when none came
@@ -189,7 +208,8 @@ protected:
         world.with([&] { world.hang = false; });
         machine.reset();
         ui = std::make_unique<UiSide>(world);
-        auto worker = std::make_unique<CaptureWorker>([this] { return std::make_unique<WorkerSide>(world); });
+        auto worker = std::make_unique<CaptureWorker>(
+            [this] { return std::make_unique<WorkerSide>(world); }, timings);
         CapturePaste::WindowHooks hooks {
             [](WindowId window) { return window == kHost || window == kHostDialog; },
             [this] { world.with([&] { ++world.hidden; world.foreground = 0; }); },
@@ -533,6 +553,9 @@ TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBefore
         // The focused element shows no selection, so the selected text is elsewhere: copy only.
         { "focused element without a selection", true, lineEdit(u""), primarySelection(u"big"),
             u"big", "selection", false, false },
+        // A tab or a frame reported focused beside the field says nothing about the selection.
+        { "focused element without text", true, tabElement(), primarySelection(u"big"), u"big",
+            "selection", true, false },
         // The accessibility layer's selection wins.
         { "accessible selection", true, lineEdit(u"hello big world", 0, 5),
             primarySelection(u"big"), u"hello", "selection", true, false },
@@ -560,7 +583,7 @@ TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBefore
         EXPECT_EQ(!call.capture.token.empty(), c.token) << c.what;
         EXPECT_EQ(call.capture.truncated, c.truncated) << c.what;
         // Only a capture that can be pasted back needs the window followed.
-        const bool fromPrimary = c.token && !c.field;
+        const bool fromPrimary = c.token && (!c.field || !c.field->value);
         EXPECT_EQ(world.with([&] { return world.watched; }),
             fromPrimary ? std::vector<WindowId> { kEditor } : std::vector<WindowId> {})
             << c.what;
@@ -622,4 +645,23 @@ TEST_F(CapturePasteTest, NoKeysWhileTheKeyboardFocusIsOutsideAVerifiedField)
     });
     EXPECT_EQ(paste(u"large", token), PasteReply::CopiedOnly);
     EXPECT_TRUE(world.chords.empty());
+}
+
+TEST_F(CapturePasteTest, AFieldThatShowsItsSelectionAMomentLateStillGetsThePaste)
+{
+    make({ .pasteDeadline = 300ms, .pasteRecheck = 5ms });
+    machine->setExcludedApps({});
+    world.field = lineEdit(u"hello big world", 6, 9);
+    const std::string token = capture().capture.token;
+    ASSERT_FALSE(token.empty());
+    world.with([&] { world.unsettledAsks = 3; });
+    EXPECT_EQ(paste(u"large", token), PasteReply::Pasted);
+    EXPECT_EQ(world.with([&] { return world.chords; }), std::vector<char> { 'V' });
+
+    // One that never shows it again gets no keys once the paste's time is up.
+    world.with([&] { world.chords.clear(); });
+    const std::string again = capture().capture.token;
+    world.with([&] { world.unsettledAsks = 1 << 30; });
+    EXPECT_EQ(paste(u"large", again), PasteReply::CopiedOnly);
+    EXPECT_TRUE(world.with([&] { return world.chords.empty(); }));
 }
