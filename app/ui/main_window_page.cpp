@@ -133,6 +133,7 @@ MainWindowPage::MainWindowPage(pipeline::WorkspaceController &controller,
     setRole(m_placeholder, role::kPlaceholder);
     m_placeholderTitle = new QLabel(m_placeholder);
     m_placeholderTitle->setAlignment(Qt::AlignCenter);
+    m_placeholderTitle->setWordWrap(true);
     m_serverStatus = new QLabel(m_placeholder);
     m_serverStatus->setObjectName(QStringLiteral("serverStatus"));
     setRole(m_serverStatus, role::kSecondary);
@@ -372,7 +373,6 @@ void MainWindowPage::retranslate()
     m_stop->setText(tr("Stop"));
     m_previous->setToolTip(tr("Previous input"));
     m_next->setToolTip(tr("Next input"));
-    m_placeholderTitle->setText(tr("Result appears here"));
     m_refine->setText(tr("Refine this message"));
     m_pin->setToolTip(tr("Always on Top") + QStringLiteral("  Ctrl+Shift+P"));
     m_settings->setToolTip(tr("Settings") + QStringLiteral("  Ctrl+,"));
@@ -500,8 +500,13 @@ void MainWindowPage::refreshStatus()
         m_localStatus.clear();
     }
     const QString text = m_localStatus.isEmpty() ? m_shownControllerStatus : m_localStatus;
-    m_status->setText(text);
-    m_status->setVisible(!text.isEmpty());
+    // Text taken from the clipboard waits for the user: say so where the result would appear,
+    // in view on any screen, rather than in the status line at the window's foot.
+    const bool held = m_controller && m_controller->captureHeld() && text == m_shownControllerStatus
+        && !text.isEmpty();
+    m_placeholderTitle->setText(held ? text : tr("Result appears here"));
+    m_status->setText(held ? QString() : text);
+    m_status->setVisible(!held && !text.isEmpty());
 }
 
 void MainWindowPage::refreshServerStatus()

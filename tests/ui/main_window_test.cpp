@@ -496,6 +496,35 @@ TEST_F(MainWindow, ReplaceWaitsForAVerifiableFieldAndCtrlEnterCopiesInstead)
     EXPECT_TRUE(page->refineButton()->isVisible());
 }
 
+TEST_F(MainWindow, ClipboardTextWaitsForCtrlRWithTheNoticeWhereTheResultWouldBe)
+{
+    start(Json::array({ answer({ QStringLiteral("Fine.") }) }));
+    pipeline::CaptureInfo capture;
+    capture.text = QStringLiteral("copied a minute ago");
+    capture.inputSource = QStringLiteral("clipboard");
+    capture.sourceApp = QStringLiteral("xmessage");
+    capture.sourceAppName = QStringLiteral("xmessage");
+    controller->captureArrived(capture);
+    ASSERT_TRUE(waitUntil([&] { return controller->captureHeld(); }));
+    const auto placeholderText = [&] {
+        const auto *placeholder = page->findChild<QFrame *>(QStringLiteral("resultPlaceholder"));
+        const QList<QLabel *> labels = placeholder->findChildren<QLabel *>();
+        return labels.isEmpty() ? QString() : labels.front()->text();
+    };
+    // Said once, where it is in view, and nothing sent.
+    EXPECT_TRUE(placeholderText().contains(QStringLiteral("xmessage"))) << placeholderText().toStdString();
+    EXPECT_TRUE(placeholderText().contains(QStringLiteral("Ctrl+R")));
+    EXPECT_TRUE(page->status().isEmpty());
+    EXPECT_EQ(page->inputField()->toPlainText(), capture.text);
+    EXPECT_TRUE(server->requests().empty());
+
+    key(Qt::Key_R, Qt::ControlModifier);
+    ASSERT_TRUE(allLanesDone());
+    EXPECT_EQ(server->requests().size(), 1u);
+    EXPECT_FALSE(page->placeholderShown());
+    EXPECT_EQ(placeholderText(), QStringLiteral("Result appears here"));
+}
+
 TEST_F(MainWindow, WindowShortcutsAndTitleButtonsReachTheirActions)
 {
     start(Json::array({ answer({ QStringLiteral("Fine.") }) }));
