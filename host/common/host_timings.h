@@ -24,6 +24,9 @@ struct HostTimings
     // How long a capture that finds no focused element waits for the application to focus one
     // again: some toolkits unfocus their field while the shortcut's keys are held.
     std::chrono::milliseconds focusReturn { 500 };
+    // ...but only this long after the shortcut's keys are up, looked at this often.
+    std::chrono::milliseconds focusAfterKeysUp { 60 };
+    std::chrono::milliseconds keysUpCheck { 10 };
     // How often a paste asks the field again while it does not yet show what was captured.
     std::chrono::milliseconds pasteRecheck { 20 };
     // How long a second instance waits for the first one to answer.

@@ -7,6 +7,8 @@
 
 #include <atspi/atspi.h>
 
+#include <optional>
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -173,9 +175,7 @@ public:
         Ref<AtspiAccessible> focused = askFocused(app.get(), askedAll);
         if (!focused && !askedAll)
             focused = findFocused(app.get(), limits);
-        // Only while the shortcut's keys are down: an application that exposes no field at all
-        // (a browser without its accessibility) must not cost every capture the wait.
-        if (!focused && m_display.modifierHeld()) {
+        if (!focused) {
             WorkLimits shortly = limits;
             shortly.deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + m_timings.focusReturn);
             if (waitForFocus(pid, shortly))
@@ -343,15 +343,28 @@ private:
         GSource *timer = g_timeout_source_new(guint(left.count()));
         g_source_set_callback(timer, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr, nullptr);
         g_source_attach(timer, m_context);
+        // The keys are looked at between events too: once they are up, a toolkit that gives its
+        // field the focus back does so at once, and one that never will is not waited for.
+        GSource *tick = g_timeout_source_new(guint(m_timings.keysUpCheck.count()));
+        g_source_set_callback(tick, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
+        g_source_attach(tick, m_context);
         const std::uint64_t before = m_order;
         bool found = false;
+        std::optional<std::chrono::steady_clock::time_point> keysUp;
         while (!limits.reached()) {
             g_main_context_iteration(m_context, TRUE);
             if (m_order != before && rememberedFocus(pid)) {
                 found = true;
                 break;
             }
+            const auto now = std::chrono::steady_clock::now();
+            if (!keysUp && !m_display.modifierHeld())
+                keysUp = now;
+            if (keysUp && now - *keysUp >= m_timings.focusAfterKeysUp)
+                break;
         }
+        g_source_destroy(tick);
+        g_source_unref(tick);
         g_source_destroy(timer);
         g_source_unref(timer);
         return found;
