@@ -1,7 +1,8 @@
 #pragma once
 
 // What the desktop tests use to act as a user and to look at the desktop: helper programs that
-// talk in lines, real key presses through XTEST, the window manager and a few window properties.
+// talk in lines (the host's driver among them), real key presses through XTEST, the window manager
+// and a few window properties.
 // Everything works on the private desktop the test program started (see desktop_session.h).
 
 #include "desktop_session.h"

@@ -19,6 +19,7 @@ protected:
     // from the target under test.
     void setUpOnDesktop() override { startHostAndTarget({ QStringLiteral("--background") }); }
 
+    // Prepares a field of the one target.
     void prepare(const QString &name, const QString &text, int start = 0, int end = 0)
     {
         HostTest::prepare(target, name, text, start, end);
