@@ -9,13 +9,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonDocument>
-
-#include <X11/keysym.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <vector>
 
@@ -29,16 +24,6 @@ DesktopSession &desktop() { return *g_desktop; }
 } // namespace velkarion::e2e
 
 namespace {
-
-QString jsonLine(const QVariant &value)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray { QJsonValue::fromVariant(value) }).toJson(QJsonDocument::Compact));
-}
-
-QVariant jsonArgument(const QString &line, int skipWords)
-{
-    return QJsonDocument::fromJson(line.section(QLatin1Char(' '), skipWords).toUtf8()).array().first().toVariant();
-}
 
 struct Figures
 {
@@ -59,27 +44,19 @@ struct Figures
     }
 };
 
-bool startHost(LineProcess &host, const QString &driver, const QStringList &arguments = {})
+bool startHost(HostDriver &host, const QString &driver, const QStringList &arguments = {})
 {
     QString error;
-    if (!host.start(driver, error, arguments)) {
+    if (!host.startHost(driver, error, arguments)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
-    const QString reply = host.ask(
-        QStringLiteral("call initialize ") + jsonLine(QVariantMap {
-            { QStringLiteral("hotkey"), QVariantMap { { QStringLiteral("virtualKey"), 87 } } } }),
-        QStringLiteral("reply initialize"));
-    return reply.endsWith(QStringLiteral("[{\"hotkey_registered\":true}]"))
-        && eventually([] { return listensToFocusChanges(); });
+    return eventually([] { return listensToFocusChanges(); });
 }
 
 bool prepare(TextTarget &target, Keyboard &keyboard)
 {
-    target.ask(QStringLiteral("set line hello big world"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("select line 6 9"), QStringLiteral("ok"));
-    return eventually([&] { return target.focused(QStringLiteral("line")) && keyboard.activeWindow() == target.window; });
+    return target.prepare(keyboard, QStringLiteral("line"), QStringLiteral("hello big world"), 6, 9);
 }
 
 } // namespace
@@ -112,7 +89,7 @@ int main(int argc, char **argv)
     Figures paste { "paste call -> pasted" };
     Figures quit { "quit during a capture of a hung app" };
     {
-        LineProcess host;
+        HostDriver host;
         if (!startHost(host, driver))
             return 1;
         TextTarget target;
@@ -130,30 +107,24 @@ int main(int argc, char **argv)
                 continue;
             }
             clock.restart();
-            keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
-            const QString line = host.waitFor(QStringLiteral("app "));
+            keyboard.shortcut();
+            const auto [method, argument] = host.nextCall();
             const double took = clock.nsecsElapsed() / 1e6;
-            const QVariantMap argument = jsonArgument(line, 2).toMap();
-            if (!line.startsWith(QStringLiteral("app capture "))
-                || argument.value(QStringLiteral("text")).toString() != QStringLiteral("big")) {
-                std::fprintf(stderr, "capture %d: %s\n", i, qPrintable(line));
+            if (method != QStringLiteral("capture") || argument.value(QStringLiteral("text")).toString() != QStringLiteral("big")) {
+                std::fprintf(stderr, "capture %d: %s %s\n", i, qPrintable(method), qPrintable(jsonLine(argument)));
                 ++capture.failed;
                 continue;
             }
             capture.ms.push_back(took);
             clock.restart();
-            host.send(QStringLiteral("call paste ") + jsonLine(QVariantMap {
-                          { QStringLiteral("text"), QStringLiteral("large") },
-                          { QStringLiteral("token"), argument.value(QStringLiteral("token")) } }));
-            const QString reply = host.waitFor(QStringLiteral("reply paste"));
-            if (reply == QStringLiteral("reply paste ok [\"pasted\"]"))
+            if (host.paste(QStringLiteral("large"), argument.value(QStringLiteral("token"))) == QStringLiteral("pasted"))
                 paste.ms.push_back(clock.nsecsElapsed() / 1e6);
             else
                 ++paste.failed;
         }
     }
     for (int i = 0; i < std::max(3, trials / 3); ++i) {
-        LineProcess host;
+        HostDriver host;
         if (!startHost(host, driver))
             return 1;
         TextTarget target;
@@ -162,16 +133,9 @@ int main(int argc, char **argv)
             ++quit.failed;
             continue;
         }
-        ::kill(pid_t(target.process().processId()), SIGSTOP);
-        keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
-        QElapsedTimer clock;
-        clock.start();
-        host.process().closeWriteChannel();
-        const bool ended = host.process().waitForFinished(kToolWaitMs);
-        const double took = clock.nsecsElapsed() / 1e6;
-        ::kill(pid_t(target.process().processId()), SIGCONT);
-        if (ended && host.process().exitStatus() == QProcess::NormalExit)
-            quit.ms.push_back(took);
+        const std::optional<double> took = quitDuringHungCapture(host, target, keyboard);
+        if (took && host.process().exitStatus() == QProcess::NormalExit)
+            quit.ms.push_back(*took);
         else
             ++quit.failed;
     }
@@ -187,7 +151,7 @@ int main(int argc, char **argv)
             ++first.failed;
             continue;
         }
-        LineProcess host;
+        HostDriver host;
         if (!startHost(host, driver, { QStringLiteral("--background") }) || keyboard.activeWindow() != target.window) {
             std::fprintf(stderr, "the host took the focus from the target\n");
             ++first.failed;
@@ -195,12 +159,13 @@ int main(int argc, char **argv)
         }
         QElapsedTimer clock;
         clock.start();
-        keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
-        const QString line = host.waitFor(QStringLiteral("app "));
-        if (line.startsWith(QStringLiteral("app capture ")) && jsonArgument(line, 2).toMap().value(QStringLiteral("text")) == QStringLiteral("big"))
+        keyboard.shortcut();
+        const auto [method, argument] = host.nextCall();
+        if (method == QStringLiteral("capture") && argument.value(QStringLiteral("text")) == QStringLiteral("big"))
             first.ms.push_back(clock.nsecsElapsed() / 1e6);
         else {
-            std::fprintf(stderr, "first capture after %.0f ms: %s\n", clock.nsecsElapsed() / 1e6, qPrintable(line));
+            std::fprintf(stderr, "first capture after %.0f ms: %s %s\n", clock.nsecsElapsed() / 1e6,
+                         qPrintable(method), qPrintable(jsonLine(argument)));
             ++first.failed;
         }
     }

@@ -2,7 +2,7 @@
 // application with a text field: the whole loop from a selection to the replaced text, and one
 // instance per data folder.
 #include "accessible.h"
-#include "desktop_tools.h"
+#include "desktop_test.h"
 
 #include "core/json.h"
 #include "engines/server_supervisor.h"
@@ -87,32 +87,11 @@ bool processRuns(qint64 pid)
     return end >= 0 && end + 2 < line.size() && line[end + 2] != 'Z' && line[end + 2] != 'X';
 }
 
-class DesktopLoopTest : public ::testing::Test
+class DesktopLoopTest : public DesktopTest
 {
 protected:
-    static void SetUpTestSuite()
+    void setUpOnDesktop() override
     {
-        s_wm = new WindowManager;
-        if (!s_wm->start()) {
-            delete s_wm;
-            s_wm = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_wm;
-        s_wm = nullptr;
-    }
-
-    void SetUp() override
-    {
-        if (!desktop().error().isEmpty()) {
-            if (desktop().programMissing())
-                GTEST_SKIP() << "no desktop to run on: " << desktop().error().toStdString();
-            FAIL() << "the test desktop did not start: " << desktop().error().toStdString();
-        }
-        if (!s_wm)
-            GTEST_SKIP() << "no window manager (package openbox)";
         ASSERT_TRUE(home.isValid());
         ASSERT_TRUE(modelHome.isValid());
         ASSERT_TRUE(test::prepareReadyInstall(home.path(), modelHome.path()));
@@ -156,8 +135,7 @@ protected:
 
     void startApp(QProcess &app)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        desktop().addTo(env);
+        QProcessEnvironment env = desktopEnvironment();
         env.insert(QStringLiteral("VELKARION_HOME"), home.path());
         env.insert(QStringLiteral("VELKARION_MODEL_HOME"), modelHome.path());
         env.insert(QStringLiteral("FAKE_LLAMA_SCRIPT"), path("script.json"));
@@ -171,9 +149,11 @@ protected:
         ASSERT_TRUE(app.waitForStarted(kWaitMs)) << app.errorString().toStdString();
     }
 
-    // The first instance's window on the accessibility bus, once its model is ready.
-    void awaitReady(Accessible &window)
+    // The first instance started, and its window on the accessibility bus once its model is
+    // ready.
+    void startReady(Accessible &window)
     {
+        ASSERT_NO_FATAL_FAILURE(startApp(first));
         ASSERT_TRUE(waitFor([&] {
             window = Accessible::applicationOf(first.processId());
             return window.isValid();
@@ -196,38 +176,32 @@ protected:
         return pids;
     }
 
-    static WindowManager *s_wm;
+    // Another application in front, its field holding a selection.
+    void selectInAnotherApp(TextTarget &target)
+    {
+        ASSERT_NO_FATAL_FAILURE(startTarget(target));
+        prepare(target, QStringLiteral("line"), QStringLiteral("hello big world"), 6, 9, kWaitMs);
+    }
+
     QTemporaryDir home;
     QTemporaryDir modelHome;
     QProcess first;
     QProcess second;
-    Keyboard keyboard;
 };
-
-WindowManager *DesktopLoopTest::s_wm = nullptr;
 
 } // namespace
 
 TEST_F(DesktopLoopTest, ASelectionIsCapturedRewrittenAndReplacedInItsField)
 {
-    ASSERT_NO_FATAL_FAILURE(startApp(first));
     Accessible window;
-    ASSERT_NO_FATAL_FAILURE(awaitReady(window));
+    ASSERT_NO_FATAL_FAILURE(startReady(window));
 
-    // Another application in front, its field holding a selection.
     TextTarget target;
-    QString error;
-    ASSERT_TRUE(target.start(qEnvironmentVariable("TEXT_TARGET"), error)) << error.toStdString();
-    target.ask(QStringLiteral("set line hello big world"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("select line 6 9"), QStringLiteral("ok"));
-    ASSERT_TRUE(eventually([&] {
-        return target.focused(QStringLiteral("line")) && keyboard.activeWindow() == target.window;
-    }, kWaitMs)) << "the text target never became active";
+    ASSERT_NO_FATAL_FAILURE(selectInAnotherApp(target));
 
     // The global shortcut brings the app forward with the selection as its input; the run starts
     // by itself and streams into the card.
-    keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+    keyboard.shortcut();
     QString input;
     ASSERT_TRUE(waitFor([&] {
         input = window.find(isInput).text();
@@ -260,9 +234,8 @@ TEST_F(DesktopLoopTest, ASelectionIsCapturedRewrittenAndReplacedInItsField)
 
 TEST_F(DesktopLoopTest, ASecondStartShowsTheFirstAndEndsWithOneModelServer)
 {
-    ASSERT_NO_FATAL_FAILURE(startApp(first));
     Accessible window;
-    ASSERT_NO_FATAL_FAILURE(awaitReady(window));
+    ASSERT_NO_FATAL_FAILURE(startReady(window));
     quint32 appWindow = 0;
     ASSERT_TRUE(waitFor([&] {
         appWindow = keyboard.windowOf(first.processId());
@@ -286,19 +259,11 @@ TEST_F(DesktopLoopTest, ASecondStartShowsTheFirstAndEndsWithOneModelServer)
 
 TEST_F(DesktopLoopTest, TheShortcutWithSettingsInFrontNeverCapturesVelkarion)
 {
-    ASSERT_NO_FATAL_FAILURE(startApp(first));
     Accessible window;
-    ASSERT_NO_FATAL_FAILURE(awaitReady(window));
+    ASSERT_NO_FATAL_FAILURE(startReady(window));
     TextTarget target;
-    QString error;
-    ASSERT_TRUE(target.start(qEnvironmentVariable("TEXT_TARGET"), error)) << error.toStdString();
-    target.ask(QStringLiteral("set line hello big world"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("focus line"), QStringLiteral("ok"));
-    target.ask(QStringLiteral("select line 6 9"), QStringLiteral("ok"));
-    ASSERT_TRUE(eventually([&] {
-        return target.focused(QStringLiteral("line")) && keyboard.activeWindow() == target.window;
-    }, kWaitMs)) << "the text target never became active";
-    keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+    ASSERT_NO_FATAL_FAILURE(selectInAnotherApp(target));
+    keyboard.shortcut();
     ASSERT_TRUE(waitFor([&] { return window.find(isCardText).text() == kReply; }))
         << "labels: " << shownLabels(window).toStdString();
 
@@ -313,7 +278,7 @@ TEST_F(DesktopLoopTest, TheShortcutWithSettingsInFrontNeverCapturesVelkarion)
 
     // The earlier source is asked for and, not being in front, refused: nothing is read from
     // Velkarion's own settings.
-    keyboard.chord({ XK_Alt_L, XK_Shift_L, XK_w });
+    keyboard.shortcut();
     EXPECT_TRUE(waitFor([&] {
         return window.find(labelContaining(QStringLiteral("Could not safely capture the source app"))).isValid();
     })) << "labels: " << shownLabels(window).toStdString();

@@ -1,26 +1,34 @@
 #pragma once
 
 // What the desktop tests use to act as a user and to look at the desktop: helper programs that
-// talk in lines, real key presses through XTEST, the window manager and a few window properties.
+// talk in lines (the host's driver among them), real key presses through XTEST, the window manager
+// and a few window properties.
 // Everything works on the private desktop the test program started (see desktop_session.h).
 
 #include "desktop_session.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QVariant>
 
+#include <X11/keysym.h>
 #include <dbus/dbus.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 #include <xcb/xtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velkarion::e2e {
 
@@ -39,6 +47,60 @@ bool eventually(F check, int limitMs = kToolWaitMs)
     return true;
 }
 
+// `value` as the one-element JSON array the host driver's lines carry.
+inline QString jsonLine(const QVariant &value)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray { QJsonValue::fromVariant(value) }).toJson(QJsonDocument::Compact));
+}
+
+// The value of the JSON array that follows the first `skipWords` words of `line`.
+inline QVariant jsonArgument(const QString &line, int skipWords)
+{
+    const QJsonArray array = QJsonDocument::fromJson(line.section(QLatin1Char(' '), skipWords).toUtf8()).array();
+    return array.isEmpty() ? QVariant() : array.first().toVariant();
+}
+
+// The environment of a program started on the test desktop.
+inline QProcessEnvironment desktopEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    desktop().addTo(env);
+    return env;
+}
+
+// Waits for `process` to end, and kills it when it does not.
+inline void awaitEnd(QProcess &process)
+{
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+// A program on the test desktop, terminated with the object.
+class DesktopProgram
+{
+public:
+    bool start(const QString &program, const QStringList &arguments)
+    {
+        m_process.setProcessEnvironment(desktopEnvironment());
+        m_process.start(program, arguments);
+        return m_process.waitForStarted(kToolWaitMs);
+    }
+    ~DesktopProgram()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        awaitEnd(m_process);
+    }
+    QProcess &process() { return m_process; }
+    bool running() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
 // A helper program that answers lines on standard input with lines on standard output and
 // says "ready WINDOW-ID" once its window is shown.
 class LineProcess
@@ -46,9 +108,7 @@ class LineProcess
 public:
     bool start(const QString &program, QString &error, const QStringList &arguments = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        desktop().addTo(env);
-        m_process.setProcessEnvironment(env);
+        m_process.setProcessEnvironment(desktopEnvironment());
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.setReadChannel(QProcess::StandardOutput);
         m_process.start(program, arguments);
@@ -71,10 +131,7 @@ public:
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        awaitEnd(m_process);
     }
 
     void send(const QString &line)
@@ -115,20 +172,6 @@ private:
     QStringList m_lines;
 };
 
-// The text-target test program (tests/host_x11/text_target.cpp): fields to capture from and
-// paste into.
-class TextTarget : public LineProcess
-{
-public:
-    QString fieldText(const QString &name) { return ask(QStringLiteral("text ") + name, QStringLiteral("text ")).mid(5); }
-    QString clipboard() { return ask(QStringLiteral("clipboard"), QStringLiteral("clipboard ")).mid(10); }
-    // True once field `name` has the keyboard focus in the target's active window.
-    bool focused(const QString &name)
-    {
-        return ask(QStringLiteral("active"), QStringLiteral("active ")) == QStringLiteral("active 1 ") + name;
-    }
-};
-
 // Keys pressed on the test desktop's keyboard as a user would, and the window manager's view of
 // the desktop's windows.
 class Keyboard
@@ -158,6 +201,22 @@ public:
             release(*it);
     }
 
+    // The global shortcut the desktop tests set, Alt+Shift+W, pressed and let go; or its keys
+    // held down, and let go later.
+    void shortcut() { chord({ XK_Alt_L, XK_Shift_L, XK_w }); }
+    void holdShortcut()
+    {
+        press(XK_Alt_L);
+        press(XK_Shift_L);
+        press(XK_w);
+    }
+    void releaseShortcut()
+    {
+        release(XK_w);
+        release(XK_Shift_L);
+        release(XK_Alt_L);
+    }
+
     quint32 activeWindow() { return cardinal(m_root, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW); }
 
     // The managed top-level window of process `pid`, or 0.
@@ -174,6 +233,22 @@ public:
 
     // ICCCM's WM_STATE of a managed window: 1 normal, 3 iconic (minimized), 0 none.
     quint32 wmState(quint32 window) { return cardinal(window, atom("WM_STATE"), atom("WM_STATE")); }
+
+    // True when the window manager's _NET_WM_STATE of `window` says maximized both ways.
+    bool maximized(quint32 window)
+    {
+        const xcb_atom_t horizontal = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        const xcb_atom_t vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        const QByteArray states = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 256);
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(states.constData());
+        bool h = false;
+        bool v = false;
+        for (qsizetype i = 0; i < states.size() / 4; ++i) {
+            h = h || atoms[i] == horizontal;
+            v = v || atoms[i] == vertical;
+        }
+        return h && v;
+    }
 
     // Asks the window manager to minimize `window`, as its title bar's button does.
     void iconify(quint32 window)
@@ -230,6 +305,105 @@ private:
     xcb_window_t m_root = 0;
 };
 
+// The text-target test program (tests/host_x11/text_target.cpp): fields to capture from and
+// paste into.
+class TextTarget : public LineProcess
+{
+public:
+    QString fieldText(const QString &name) { return ask(QStringLiteral("text ") + name, QStringLiteral("text ")).mid(5); }
+    QString clipboard() { return ask(QStringLiteral("clipboard"), QStringLiteral("clipboard ")).mid(10); }
+    // True once field `name` has the keyboard focus in the target's active window.
+    bool focused(const QString &name)
+    {
+        return ask(QStringLiteral("active"), QStringLiteral("active ")) == QStringLiteral("active 1 ") + name;
+    }
+
+    // Field `name` holds `text` (with `start`..`end` selected) and has the focus in the active
+    // window; false when the target did not come to the front within `limitMs`.
+    bool prepare(Keyboard &keyboard, const QString &name, const QString &text, int start = 0, int end = 0,
+                 int limitMs = kToolWaitMs)
+    {
+        ask(QStringLiteral("set %1 %2").arg(name, text), QStringLiteral("ok"));
+        ask(QStringLiteral("focus ") + name, QStringLiteral("ok"));
+        if (start != end)
+            ask(QStringLiteral("select %1 %2 %3").arg(name).arg(start).arg(end), QStringLiteral("ok"));
+        return eventually([&] { return focused(name) && keyboard.activeWindow() == window; }, limitMs);
+    }
+};
+
+// The desktop host in its test driver (tests/host_x11/host_driver.cpp): the channel's calls go
+// in as "call METHOD [ARGUMENT]", replies come back as "reply METHOD ok [RESULT]", and what the
+// host asks of the application as "app METHOD [ARGUMENT]".
+class HostDriver : public LineProcess
+{
+public:
+    // Starts `program` with `arguments` (such as "--background", for a window that does not take
+    // the focus) and initializes the host with the tests' shortcut and no excluded applications.
+    bool startHost(const QString &program, QString &error, const QStringList &arguments = {})
+    {
+        if (!start(program, error, arguments))
+            return false;
+        const QString reply = initialize(QVariantMap {
+            { QStringLiteral("excluded_apps"), QVariantList {} },
+            { QStringLiteral("hotkey"), QVariantMap { { QStringLiteral("virtualKey"), 87 } } } });
+        if (!reply.endsWith(QStringLiteral("[{\"hotkey_registered\":true}]"))) {
+            error = QStringLiteral("the host did not take the shortcut: ") + reply;
+            return false;
+        }
+        return true;
+    }
+
+    // The reply line to `initialize` with `settings`.
+    QString initialize(const QVariantMap &settings)
+    {
+        return ask(QStringLiteral("call initialize ") + jsonLine(settings), QStringLiteral("reply initialize"));
+    }
+
+    // The host's next call to the application, its method and argument; empty when none came.
+    std::pair<QString, QVariantMap> nextCall()
+    {
+        const QString line = waitFor(QStringLiteral("app "));
+        if (line.isEmpty())
+            return {};
+        return { line.section(QLatin1Char(' '), 1, 1), jsonArgument(line, 2).toMap() };
+    }
+
+    void sendPaste(const QString &text, const QVariant &token)
+    {
+        send(QStringLiteral("call paste ") + jsonLine(QVariantMap {
+                 { QStringLiteral("text"), text }, { QStringLiteral("token"), token } }));
+    }
+
+    // The reply to the paste sent last: "pasted", "copied-only" or the line of an error.
+    QString awaitPasteReply()
+    {
+        const QString line = waitFor(QStringLiteral("reply paste"));
+        return line.startsWith(QStringLiteral("reply paste ok ")) ? jsonArgument(line, 3).toString() : line;
+    }
+
+    QString paste(const QString &text, const QVariant &token)
+    {
+        sendPaste(text, token);
+        return awaitPasteReply();
+    }
+};
+
+// Stops `target` as a hung application, presses the shortcut so that a capture waits on it, and
+// closes the host's input: the milliseconds until the host ended, or nothing when it did not end.
+// The target goes on afterwards.
+inline std::optional<double> quitDuringHungCapture(HostDriver &host, LineProcess &target, Keyboard &keyboard)
+{
+    ::kill(pid_t(target.process().processId()), SIGSTOP);
+    keyboard.shortcut();
+    QElapsedTimer clock;
+    clock.start();
+    host.process().closeWriteChannel();
+    const bool ended = host.process().waitForFinished(kToolWaitMs);
+    const double took = clock.nsecsElapsed() / 1e6;
+    ::kill(pid_t(target.process().processId()), SIGCONT);
+    return ended ? std::optional<double>(took) : std::nullopt;
+}
+
 // Another program that takes the clipboard selection, as a clipboard manager or a copy in another
 // window does. It claims the selection at the server's current time, so the claim always holds,
 // and it never hands out data; the selection is released with the object.
@@ -279,26 +453,12 @@ public:
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (openbox.isEmpty() || desktop().display().isEmpty())
             return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        desktop().addTo(env);
-        m_process.setProcessEnvironment(env);
-        m_process.start(openbox, { QStringLiteral("--sm-disable") });
-        return m_process.waitForStarted(kToolWaitMs);
+        return m_program.start(openbox, { QStringLiteral("--sm-disable") });
     }
-    ~WindowManager()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
+    bool running() const { return m_program.running(); }
 
 private:
-    QProcess m_process;
+    DesktopProgram m_program;
 };
 
 // A private connection to a bus; closed with the object.
