@@ -21,6 +21,9 @@ struct HostTimings
     // How long before the capture's deadline a search for the focused element gives up, so
     // that the worker's answer still arrives in time.
     std::chrono::milliseconds searchMargin { 200 };
+    // The longest search of an application's tree for its focused element when no focus event
+    // named it (an application that had its focus before the host started).
+    std::chrono::milliseconds focusSearch { 1000 };
     // How long a capture that finds no focused element waits for the application to focus one
     // again: some toolkits unfocus their field while the shortcut's keys are held.
     std::chrono::milliseconds focusReturn { 500 };

@@ -173,8 +173,13 @@ public:
         atspi_accessible_clear_cache(app.get());
         bool askedAll = false;
         Ref<AtspiAccessible> focused = askFocused(app.get(), askedAll);
-        if (!focused && !askedAll)
-            focused = findFocused(app.get(), limits);
+        if (!focused && !askedAll) {
+            // Part of the request's time only: the selection the application holds for
+            // middle-click pasting is still asked for after a search that found nothing.
+            WorkLimits search = limits;
+            search.deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + m_timings.focusSearch);
+            focused = findFocused(app.get(), search);
+        }
         if (!focused) {
             WorkLimits shortly = limits;
             shortly.deadline = std::min(limits.deadline, std::chrono::steady_clock::now() + m_timings.focusReturn);
