@@ -146,6 +146,9 @@ void CapturePaste::pollPaste()
     }
     if (!m_pasteRequested && m_desktop.foregroundWindow() == m_source && !m_desktop.modifierHeld()) {
         m_pasteRequested = true;
+        // The wait for the window is over; checking the field gets time of its own, so a window
+        // that came forward late is still checked rather than given up on.
+        m_pasteDeadline = Clock::now() + m_timings.pasteCheck;
         m_worker->requestPaste(m_source, m_sequence, m_pasteDeadline, m_clipboardStamp);
     }
 }

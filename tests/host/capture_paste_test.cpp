@@ -444,7 +444,7 @@ TEST_F(CapturePasteTest, AHeldModifierDelaysThePasteUntilReleased)
 
 TEST_F(CapturePasteTest, AnyDoubtAboutTheTargetEndsAsACopy)
 {
-    make({ .pasteDeadline = 150ms });
+    make({ .pasteDeadline = 150ms, .pasteCheck = 150ms });
     machine->setExcludedApps({});
     struct Case
     {
@@ -592,7 +592,7 @@ TEST_F(CapturePasteTest, WithoutAFocusedElementTheTargetsOwnSelectionComesBefore
 
 TEST_F(CapturePasteTest, APasteIntoTheTargetsOwnSelectionNeedsTheWindowLeftAloneAndTheSameSelection)
 {
-    make({ .pasteDeadline = 150ms });
+    make({ .pasteDeadline = 150ms, .pasteCheck = 150ms });
     machine->setExcludedApps({});
     struct Case
     {
@@ -635,7 +635,7 @@ TEST_F(CapturePasteTest, APasteIntoTheTargetsOwnSelectionNeedsTheWindowLeftAlone
 
 TEST_F(CapturePasteTest, NoKeysWhileTheKeyboardFocusIsOutsideAVerifiedField)
 {
-    make({ .pasteDeadline = 150ms });
+    make({ .pasteDeadline = 150ms, .pasteCheck = 150ms });
     machine->setExcludedApps({});
     world.field = lineEdit(u"hello big world", 6, 9);
     const std::string token = capture().capture.token;
@@ -649,7 +649,7 @@ TEST_F(CapturePasteTest, NoKeysWhileTheKeyboardFocusIsOutsideAVerifiedField)
 
 TEST_F(CapturePasteTest, AFieldThatShowsItsSelectionAMomentLateStillGetsThePaste)
 {
-    make({ .pasteDeadline = 300ms, .pasteRecheck = 5ms });
+    make({ .pasteDeadline = 300ms, .pasteCheck = 300ms, .pasteRecheck = 5ms });
     machine->setExcludedApps({});
     world.field = lineEdit(u"hello big world", 6, 9);
     const std::string token = capture().capture.token;
