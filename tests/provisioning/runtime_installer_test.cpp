@@ -1,5 +1,6 @@
 #include "archive_maker.h"
 #include "provisioning_fixture.h"
+#include "write_faults.h"
 
 #include "core/app_config.h"
 #include "core/errors.h"
@@ -239,6 +240,30 @@ TEST_F(InstallerTest, FailedUnpackingLeavesThePreviousInstallationAlone)
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escaped"))));
     }
+}
+
+// A reinstallation that fills the disk while unpacking keeps what was installed.
+TEST_F(InstallerTest, DiskFillingUpWhileUnpackingKeepsThePreviousInstallation)
+{
+    install(installer());
+    const QByteArray previousMarker = readFile(installer().markerPath());
+    const QByteArray previousLibrary = readFile(installer().installFolder() + QStringLiteral("/libllama.so"));
+
+    QList<ArchiveItem> items = releaseItems("v2");
+    items.append(ArchiveItem::file(kTop + QStringLiteral("libggml.so"), QByteArray(1 << 20, 'g')));
+    const QString name = QStringLiteral("larger.tar.gz");
+    const RuntimeInstaller target = installer(serveArchive(name, archiveBytes(dir.path(), name, items)));
+    {
+        const DiskFullBelow full(target.stagingFolder(), 64 * 1024);
+        EXPECT_THROW(install(target), provisioning::NotEnoughSpace);
+        EXPECT_GT(full.refusals(), 0);
+    }
+    EXPECT_EQ(readFile(target.markerPath()), previousMarker);
+    EXPECT_FALSE(ready(target));
+    EXPECT_EQ(readFile(target.installFolder() + QStringLiteral("/libllama.so")), previousLibrary);
+    EXPECT_TRUE(readFile(target.managedExecutable()).endsWith("# v1\n"));
+    EXPECT_FALSE(QFileInfo::exists(target.installFolder() + QStringLiteral("/libggml.so")));
+    EXPECT_FALSE(QFileInfo::exists(target.stagingFolder()));
 }
 
 TEST_F(InstallerTest, CancelBeforeUnpackingTouchesNothing)
