@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 using velkarion::provisioning::DownloadCancelled;
 using velkarion::provisioning::MissingBytes;
 using velkarion::provisioning::ModelCatalogEntry;
@@ -136,6 +138,30 @@ TEST_F(InstallerTest, FreshInstallPlacesModelAndRuntimeThenMarksThem)
     EXPECT_EQ(target.managedExecutable(), config.llamaServer);
     EXPECT_TRUE(ready(target));
     EXPECT_FALSE(runTask(target.needsSetup()));
+}
+
+// Links planted at the downloads' partial names lead nowhere: a symbolic one at the runtime
+// archive's, a hard one at the model's. What they point at stays as it was.
+TEST_F(InstallerTest, LinksPlantedAtThePartialFilesReceiveNothing)
+{
+    const RuntimeInstaller target = installer();
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    const QString shared = dir.filePath(QStringLiteral("shared.txt"));
+    writeFile(elsewhere, "elsewhere");
+    writeFile(shared, "shared");
+    QDir().mkpath(target.runtimeFolder());
+    QDir().mkpath(QFileInfo(managedModel()).path());
+    ASSERT_TRUE(QFile::link(elsewhere, target.archivePath() + QStringLiteral(".partial")));
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(),
+                     QFile::encodeName(managedModel() + QStringLiteral(".partial")).constData()),
+              0);
+
+    install(target);
+    EXPECT_EQ(readFile(elsewhere), "elsewhere");
+    EXPECT_EQ(readFile(shared), "shared");
+    EXPECT_EQ(readFile(managedModel()).toStdString(), model);
+    EXPECT_FALSE(QFileInfo(target.archivePath()).isSymLink());
+    EXPECT_TRUE(ready(target));
 }
 
 TEST_F(InstallerTest, CustomExecutableIsTrustedWithoutMarkerAndNothingIsDownloadedForIt)
