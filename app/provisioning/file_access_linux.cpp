@@ -148,7 +148,8 @@ PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 bu
     const QByteArray name = native(path);
     // O_NONBLOCK only keeps a FIFO at the name from blocking the open; a regular file ignores it.
     // Emptying waits for the checks: truncating a file with another name would empty that too.
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (append ? O_APPEND : 0);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK
+                      | (append ? O_APPEND : 0);
     int fd = openRetrying(name, flags, 0644);
     if (fd < 0 && !isNotAPlainFile(errno))
         fail(QStringLiteral("Cannot open"), path, errno);

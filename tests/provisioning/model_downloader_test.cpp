@@ -301,7 +301,11 @@ TEST_F(DownloadTest, LinkAtThePartialNameIsReplacedNeverWrittenThrough)
         {"symbolic link to a file elsewhere", true, [&] { return QFile::link(outside, partial); }},
         {"symbolic link to nothing yet", false, [&] { return QFile::link(outside, partial); }},
         {"hard link to a file elsewhere", true,
-         [&] { return ::link(QFile::encodeName(outside).constData(), QFile::encodeName(partial).constData()) == 0; }},
+         [&] {
+             return ::link(QFile::encodeName(outside).constData(),
+                           QFile::encodeName(partial).constData())
+                 == 0;
+         }},
     };
     QDir().mkpath(QFileInfo(target).path());
     for (const Case &c : cases) {

@@ -62,7 +62,8 @@ DiskFullBelow::DiskFullBelow(const QString &folder, qint64 bytes)
 {
     QDir().mkpath(folder);
     std::lock_guard lock(g_mutex);
-    g_prefix = QFile::encodeName(QFileInfo(folder).canonicalFilePath() + QLatin1Char('/')).toStdString();
+    const QString canonical = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    g_prefix = QFile::encodeName(canonical).toStdString();
     g_budget = bytes;
     g_refusals = 0;
     g_armed.store(true, std::memory_order_release);
