@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -22,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 
 namespace velkarion::feedback {
 
@@ -55,6 +57,41 @@ bool isLoopback(const QString &host)
     const QHostAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
+
+// A post's body that can be read only once. The network layer sends a request again after its
+// connection closed without an answer, but only when it can read the body again; a post that
+// may already have been delivered must wait for the outbox's own next attempt instead.
+class OneShotBody final : public QIODevice
+{
+public:
+    OneShotBody(QByteArray body, QObject *parent)
+        : QIODevice(parent)
+        , m_body(std::move(body))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override
+    {
+        return m_body.size() - m_read + QIODevice::bytesAvailable();
+    }
+    bool atEnd() const override { return m_read >= m_body.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_body.size() - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(count));
+        m_read += count;
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
 
 bool isRatingText(const Json &value)
 {
@@ -419,7 +456,11 @@ QCoro::Task<std::optional<int>> EventOutbox::post(QByteArray body)
                          QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("authorization", "Bearer " + m_endpoint.token.toUtf8());
     request.setRawHeader("content-type", "application/json; charset=utf-8");
-    QNetworkReply *reply = manager->post(request, body);
+    // One post per attempt: the body is neither buffered nor readable twice (see OneShotBody).
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto *upload = new OneShotBody(body, manager);
+    QNetworkReply *reply = manager->post(request, upload);
     m_activeReply = reply;
     // The answer's body means nothing here; it is read and dropped as it comes.
     connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });

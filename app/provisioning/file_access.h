@@ -25,6 +25,12 @@ struct FileStamp
 // The stamp of the file `path` names (links followed); nullopt when nothing is there.
 std::optional<FileStamp> fileStamp(const QString &path);
 
+// The length of the download's partial file at `path`, 0 when nothing usable is there. Only a
+// regular file with no other name counts: a symbolic link (to anything), a file with more hard
+// links or a special file counts as none, and PartialFileWriter then replaces it. No link is
+// followed.
+qint64 partialFileLength(const QString &path);
+
 // True when `path` itself is a symbolic link (or, on Windows, any reparse point: junctions too).
 // False when nothing is there.
 bool isSymbolicLink(const QString &path);
@@ -51,10 +57,15 @@ private:
 // A download's partial file, written through a buffer of `bufferBytes` that reaches the
 // operating system whenever it fills, on flush() and on close(). Keep the buffer small enough to
 // stay in the CPU cache: the kernel then copies bytes that were just written to it.
+//
+// Bytes only ever go into a regular file that has no other name: a link at `path` could lead out
+// of the data folder, a second hard link would share the bytes. What partialFileLength() counts
+// as none is replaced by a new file when starting over (the name goes, never what it led to),
+// and refused (FileSystemError) when appending.
 class PartialFileWriter final
 {
 public:
-    // Opens for appending, or truncates when `append` is false; creates the file when missing.
+    // Opens for appending, or empties the file when `append` is false; creates it when missing.
     PartialFileWriter(const QString &path, bool append, qint64 bufferBytes);
     ~PartialFileWriter();
     PartialFileWriter(const PartialFileWriter &) = delete;

@@ -41,6 +41,15 @@ int openRetrying(const QByteArray &path, int flags, mode_t mode = 0)
     return fd;
 }
 
+bool isLoneRegularFile(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink == 1;
+}
+
+// Errors of an open without following links that mean "something else than a plain file is
+// there": a symbolic link, a FIFO or socket (with O_NONBLOCK), a folder.
+bool isNotAPlainFile(int error) { return error == ELOOP || error == ENXIO || error == EISDIR; }
+
 } // namespace
 
 bool FileSystemError::isDiskFull() const noexcept
@@ -66,6 +75,14 @@ std::optional<FileStamp> fileStamp(const QString &path)
         fail(QStringLiteral("Cannot read the status of"), path, errno);
     }
     return FileStamp{qint64(status.st_size), micros(status.st_mtim), micros(status.st_ctim)};
+}
+
+qint64 partialFileLength(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(native(path).constData(), &status) != 0 || !isLoneRegularFile(status))
+        return 0;
+    return qint64(status.st_size);
 }
 
 bool isSymbolicLink(const QString &path)
@@ -128,10 +145,42 @@ PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 bu
     , m_bufferBytes(bufferBytes)
     , m_path(path)
 {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    m_handle->fd = openRetrying(native(path), flags, 0644);
-    if (m_handle->fd < 0)
+    const QByteArray name = native(path);
+    // O_NONBLOCK only keeps a FIFO at the name from blocking the open; a regular file ignores it.
+    // Emptying waits for the checks: truncating a file with another name would empty that too.
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK
+                      | (append ? O_APPEND : 0);
+    int fd = openRetrying(name, flags, 0644);
+    if (fd < 0 && !isNotAPlainFile(errno))
         fail(QStringLiteral("Cannot open"), path, errno);
+    if (fd >= 0) {
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) {
+            const int error = errno;
+            ::close(fd);
+            fail(QStringLiteral("Cannot read the status of"), path, error);
+        }
+        if (!isLoneRegularFile(status)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        // Appending to a new file would put the bytes at the wrong offset.
+        if (append)
+            fail(QStringLiteral("Cannot append to"), path, ELOOP);
+        if (::unlink(name.constData()) != 0 && errno != ENOENT)
+            fail(QStringLiteral("Cannot replace"), path, errno);
+        fd = openRetrying(name, flags | O_EXCL, 0644);
+        if (fd < 0)
+            fail(QStringLiteral("Cannot open"), path, errno);
+    }
+    if (!append && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(QStringLiteral("Cannot write"), path, error);
+    }
+    m_handle->fd = fd;
     m_buffer.resize(bufferBytes);
 }
 

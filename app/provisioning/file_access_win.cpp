@@ -38,6 +38,28 @@ HANDLE openForWrite(const QString &path, DWORD disposition)
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A regular file on a disk with no other name; reparse points (links, junctions), folders,
+// devices and files with more hard links are not.
+bool isLonePlainFile(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info))
+        return false;
+    return !(info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))
+        && info.nNumberOfLinks == 1;
+}
+
+// Opens the name itself: a reparse point is not followed.
+HANDLE openPartial(const QString &path, DWORD access, DWORD disposition)
+{
+    return ::CreateFileW(native(path).c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT
+                             | FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+}
+
 void writeAll(HANDLE handle, const char *data, qint64 size, const QString &path)
 {
     while (size > 0) {
@@ -86,6 +108,19 @@ std::optional<FileStamp> fileStamp(const QString &path)
         fail(QStringLiteral("Cannot read the status of"), path, error);
     const qint64 size = (qint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     return FileStamp{size, micros(info.ftLastWriteTime), micros(info.ftCreationTime)};
+}
+
+qint64 partialFileLength(const QString &path)
+{
+    const HANDLE handle = openPartial(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        return 0;
+    qint64 length = 0;
+    LARGE_INTEGER size{};
+    if (isLonePlainFile(handle) && ::GetFileSizeEx(handle, &size))
+        length = size.QuadPart;
+    ::CloseHandle(handle);
+    return length;
 }
 
 bool isSymbolicLink(const QString &path)
@@ -157,13 +192,30 @@ PartialFileWriter::PartialFileWriter(const QString &path, bool append, qint64 bu
     , m_bufferBytes(bufferBytes)
     , m_path(path)
 {
-    m_handle->handle = openForWrite(path, append ? OPEN_ALWAYS : CREATE_ALWAYS);
-    if (m_handle->handle == INVALID_HANDLE_VALUE)
+    // Emptying waits for the checks: truncating a file with another name would empty that too.
+    HANDLE handle = openPartial(path, GENERIC_WRITE, OPEN_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE)
         fail(QStringLiteral("Cannot open"), path, ::GetLastError());
-    if (append) {
-        LARGE_INTEGER zero{};
-        ::SetFilePointerEx(m_handle->handle, zero, nullptr, FILE_END);
+    if (!isLonePlainFile(handle)) {
+        ::CloseHandle(handle);
+        // Appending to a new file would put the bytes at the wrong offset.
+        if (append)
+            fail(QStringLiteral("Cannot append to"), path, ERROR_CANT_ACCESS_FILE);
+        // Deletes the name, never what a link led to.
+        if (!::DeleteFileW(native(path).c_str()))
+            fail(QStringLiteral("Cannot replace"), path, ::GetLastError());
+        handle = openPartial(path, GENERIC_WRITE, CREATE_NEW);
+        if (handle == INVALID_HANDLE_VALUE)
+            fail(QStringLiteral("Cannot open"), path, ::GetLastError());
     }
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(handle, zero, nullptr, append ? FILE_END : FILE_BEGIN)
+        || (!append && !::SetEndOfFile(handle))) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(handle);
+        fail(QStringLiteral("Cannot write"), path, error);
+    }
+    m_handle->handle = handle;
     m_buffer.resize(bufferBytes);
 }
 

@@ -28,12 +28,6 @@ constexpr qint64 kReadBufferBytes = 1024 * 1024;
 // Redirects followed before an attempt gives up.
 constexpr int kMaxRedirects = 50;
 
-qint64 lengthOf(const QString &path)
-{
-    const std::optional<FileStamp> stamp = fileStamp(path);
-    return stamp ? stamp->size : 0;
-}
-
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -148,10 +142,10 @@ QCoro::Task<void> ModelDownloader::download(ModelCatalogEntry entry, QString tar
     for (int pass = 0; pass < 2; ++pass) {
         int stalls = 0;
         for (;;) {
-            if (lengthOf(partial) >= entry.size)
+            if (partialFileLength(partial) >= entry.size)
                 break;
             throwIfCancelled();
-            const qint64 offset = lengthOf(partial);
+            const qint64 offset = partialFileLength(partial);
             std::exception_ptr failure;
             try {
                 co_await runAttempt(entry, partial, offset, progress);
@@ -168,7 +162,7 @@ QCoro::Task<void> ModelDownloader::download(ModelCatalogEntry entry, QString tar
                 }
             }
             throwIfCancelled();
-            const qint64 newLength = lengthOf(partial);
+            const qint64 newLength = partialFileLength(partial);
             if (newLength > offset) {
                 stalls = 0;
             } else if (stalls + 1 >= kStallLimit) {

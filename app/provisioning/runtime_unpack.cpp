@@ -10,6 +10,7 @@
 #include <archive_entry.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace velkarion::provisioning {
@@ -51,6 +52,21 @@ UnpackOutcome fromLibrary(archive *a)
     if (isDiskFull(archive_errno(a)))
         return {UnpackOutcome::Kind::DiskFull, libraryText(a)};
     return failed(libraryText(a));
+}
+
+// The library's own text for a failed write is only "Write failed"; the file and the system's
+// reason tell the user what happened.
+UnpackOutcome writeFailed(archive *writer, const QString &file)
+{
+    const int error = archive_errno(writer);
+    QString message = QStringLiteral("could not write ") + file + QStringLiteral(": ")
+        + libraryText(writer);
+    if (error != 0)
+        message += QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(error))
+            + QLatin1Char(')');
+    if (isDiskFull(error))
+        return {UnpackOutcome::Kind::DiskFull, message};
+    return failed(message);
 }
 
 QString entryName(archive_entry *entry)
@@ -132,7 +148,9 @@ void setPath(archive_entry *entry, const QString &path)
     archive_entry_set_pathname_utf8(entry, path.toUtf8().constData());
 }
 
-UnpackOutcome copyData(archive *reader, archive *writer)
+// Every result of the disk writer short of ARCHIVE_OK is a failure: it reports a failed data
+// write (a full disk among them) as a warning and would then pad the file to its length.
+UnpackOutcome copyData(archive *reader, archive *writer, const QString &file)
 {
     const void *block = nullptr;
     size_t size = 0;
@@ -143,8 +161,8 @@ UnpackOutcome copyData(archive *reader, archive *writer)
             return {};
         if (r < ARCHIVE_WARN)
             return fromLibrary(reader);
-        if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
-            return fromLibrary(writer);
+        if (archive_write_data_block(writer, block, size, offset) != ARCHIVE_OK)
+            return writeFailed(writer, file);
     }
 }
 
@@ -215,17 +233,18 @@ UnpackOutcome unpackArchive(const QString &archivePath, const QString &destinati
         archive_entry_set_perm(entry, archive_entry_perm(entry) & kModeMask);
         setPath(entry, root + QLatin1Char('/') + parts.join(QLatin1Char('/')));
 
-        if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
-            return fromLibrary(writer.get());
+        const QString file = parts.join(QLatin1Char('/'));
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK)
+            return writeFailed(writer.get(), file);
         if (archive_entry_size(entry) > 0 && hardlink.isEmpty() && type == AE_IFREG) {
-            const UnpackOutcome copied = copyData(reader.get(), writer.get());
+            const UnpackOutcome copied = copyData(reader.get(), writer.get(), file);
             if (copied.kind != UnpackOutcome::Kind::Done)
                 return copied;
         }
-        if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
-            return fromLibrary(writer.get());
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
+            return writeFailed(writer.get(), file);
     }
-    if (archive_write_close(writer.get()) < ARCHIVE_WARN)
+    if (archive_write_close(writer.get()) != ARCHIVE_OK)
         return fromLibrary(writer.get());
     return {};
 }

@@ -5,8 +5,9 @@
 
 namespace velkarion::provisioning {
 
-// How an unpacking ended. `message` is the archive library's own text (or ours for a refused
-// entry); empty on success.
+// How an unpacking ended. `message` is the archive library's own text, or ours for a refused
+// entry or a failed write (naming the file and the system's reason); empty on success. Any
+// failed write ends the unpacking: DiskFull when the disk or quota is full, Failed otherwise.
 struct UnpackOutcome
 {
     enum class Kind { Done, DiskFull, Failed };

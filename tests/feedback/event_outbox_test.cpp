@@ -355,6 +355,28 @@ TEST_F(OutboxTest, APostThatOutlastsItsLimitFailsAndIsRetried)
     EXPECT_EQ(box.scheduledRetry(), std::optional(std::chrono::milliseconds(30'000)));
 }
 
+// A connection closed before the answer may have delivered the event: the post is not sent
+// again behind the outbox's back, only at its own next attempt.
+TEST_F(OutboxTest, AConnectionClosedBeforeTheAnswerMeansOnePostPerAttempt)
+{
+    IngestServer::Answer cut;
+    cut.cut = true;
+    server.setFallback(cut);
+    EventOutbox &box = makeOutbox();
+    box.load();
+    QSignalSpy passes(&box, &EventOutbox::passEnded);
+    EXPECT_EQ(runTask(box.submitFeedback(feedbackPayload("once"))), DeliveryStatus::Queued);
+    awaitPasses(passes, 1);
+    EXPECT_EQ(server.arrivals(), 1);
+    EXPECT_EQ(box.queuedIds().size(), 1u);
+    EXPECT_TRUE(box.scheduledRetry());
+
+    box.flush();
+    awaitPasses(passes, 2);
+    EXPECT_EQ(server.arrivals(), 2);
+    EXPECT_EQ(box.queuedIds().size(), 1u);
+}
+
 TEST_F(OutboxTest, SwitchingUploadsOffDuringAPassStopsItAndDiscardsTheQueue)
 {
     server.setFallback({200, 400ms});

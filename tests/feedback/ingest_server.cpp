@@ -41,6 +41,14 @@ IngestServer::IngestServer(const TestCertificates &certificates)
             ++m_arrivals;
         }
         const Answer answer = nextAnswer();
+        if (answer.cut) {
+            // The front door drops whatever the service writes back on this connection.
+            std::unique_lock lock(m_mutex);
+            m_cutPorts.insert(request.remote_port);
+            ++m_answered;
+            m_changed.notify_all();
+            return;
+        }
         if (answer.delay.count() > 0)
             std::this_thread::sleep_for(answer.delay);
         response.status = answer.status;
@@ -218,6 +226,14 @@ void IngestServer::pump(int client, bool drop)
             ::close(upstream);
         return;
     }
+    sockaddr_in own{};
+    socklen_t ownLength = sizeof(own);
+    ::getsockname(upstream, reinterpret_cast<sockaddr *>(&own), &ownLength);
+    const int ownPort = ntohs(own.sin_port);
+    const auto answerIsCut = [this, ownPort] {
+        std::unique_lock lock(m_mutex);
+        return m_cutPorts.count(ownPort) > 0;
+    };
     pollfd ends[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
     bool open = true;
     while (open && !m_stopping) {
@@ -227,7 +243,7 @@ void IngestServer::pump(int client, bool drop)
             if (!(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t got = ::recv(ends[i].fd, buffer, sizeof(buffer), 0);
-            if (got <= 0) {
+            if (got <= 0 || (i == 1 && answerIsCut())) {
                 open = false;
                 break;
             }

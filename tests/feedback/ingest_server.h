@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,9 @@ public:
         int status = 200;
         // held before answering; the answer is then `status`
         std::chrono::milliseconds delay{0};
+        // The post reaches the service, then its connection is closed without an answer
+        // (recorded with status 0, never a delivery).
+        bool cut = false;
     };
 
     struct Request
@@ -79,9 +83,9 @@ public:
     // requests() lists posts in the order they arrived, answered or not (status 0).
     std::map<std::string, int> delivered() const;
     int postsAfterDelivery() const;
-    // Posts that have reached the service, answered or not.
+    // Posts that have reached the service, answered, cut or not yet answered.
     int arrivals() const { return m_arrivals; }
-    // Blocks the caller until `count` posts have been answered, or `limit` passes.
+    // Blocks the caller until `count` posts have been answered or cut, or `limit` passes.
     bool waitForPosts(size_t count, std::chrono::milliseconds limit) const;
 
 private:
@@ -107,6 +111,8 @@ private:
     std::function<void(const httplib::Request &, httplib::Response &)> m_getHandler;
     std::vector<Request> m_requests;
     std::map<std::string, int> m_delivered;
+    // The front door's own ports towards the service whose answers are cut.
+    std::set<int> m_cutPorts;
     int m_postsAfterDelivery = 0;
     int m_answered = 0;
 };

@@ -124,6 +124,9 @@ FileServer::FileServer(const TestCertificates &certificates)
     if (m_port <= 0)
         throw std::runtime_error("the test server cannot listen");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() before the loop runs would be missed and the join would wait for ever.
+    while (!m_server->is_running())
+        std::this_thread::yield();
 }
 
 FileServer::~FileServer()

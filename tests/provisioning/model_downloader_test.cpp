@@ -1,6 +1,8 @@
 #include "provisioning_fixture.h"
+#include "write_faults.h"
 
 #include "provisioning/errors.h"
+#include "provisioning/file_access.h"
 #include "provisioning/model_downloader.h"
 
 #include "core/errors.h"
@@ -10,10 +12,8 @@
 #include <QProcess>
 #include <QTimer>
 
-#include <iostream>
 #include <set>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -285,6 +285,61 @@ TEST_F(DownloadTest, CompletePartialFileIsVerifiedWithoutAnyRequest)
     EXPECT_TRUE(server.requests().empty());
 }
 
+// Whatever was planted at the partial file's name, the bytes go into a new file of the
+// download's own: never through a symbolic link, never into a file that has another name too.
+TEST_F(DownloadTest, LinkAtThePartialNameIsReplacedNeverWrittenThrough)
+{
+    const QString outside = dir.filePath(QStringLiteral("outside.bin"));
+    const QByteArray precious = "not the download's";
+    struct Case
+    {
+        const char *what;
+        bool outsideExists;
+        std::function<bool()> plant;
+    };
+    const QList<Case> cases = {
+        {"symbolic link to a file elsewhere", true, [&] { return QFile::link(outside, partial); }},
+        {"symbolic link to nothing yet", false, [&] { return QFile::link(outside, partial); }},
+        {"hard link to a file elsewhere", true,
+         [&] {
+             return ::link(QFile::encodeName(outside).constData(),
+                           QFile::encodeName(partial).constData())
+                 == 0;
+         }},
+    };
+    QDir().mkpath(QFileInfo(target).path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(target);
+        QFile::remove(partial);
+        QFile::remove(outside);
+        if (c.outsideExists)
+            writeFile(outside, precious);
+        ASSERT_TRUE(c.plant());
+        download(entry());
+        EXPECT_EQ(readFile(target), QByteArray::fromStdString(content));
+        EXPECT_FALSE(QFileInfo(target).isSymLink());
+        EXPECT_FALSE(QFileInfo::exists(partial));
+        if (c.outsideExists)
+            EXPECT_EQ(readFile(outside), precious);
+        else
+            EXPECT_FALSE(QFileInfo::exists(outside));
+    }
+}
+
+// A resumed download must not start a new file at its offset either: appending is refused.
+TEST_F(DownloadTest, AppendingThroughALinkIsRefused)
+{
+    const QString outside = dir.filePath(QStringLiteral("outside.bin"));
+    writeFile(outside, "kept");
+    QDir().mkpath(QFileInfo(target).path());
+    ASSERT_TRUE(QFile::link(outside, partial));
+    EXPECT_EQ(provisioning::partialFileLength(partial), 0);
+    EXPECT_THROW(provisioning::PartialFileWriter(partial, true, 16), provisioning::FileSystemError);
+    EXPECT_EQ(readFile(outside), "kept");
+    EXPECT_TRUE(QFileInfo(partial).isSymLink());
+}
+
 TEST_F(DownloadTest, OverlongPartialFileIsDiscardedAndFetchedAgainFromZero)
 {
     QDir().mkpath(QFileInfo(target).path());
@@ -371,46 +426,17 @@ TEST_F(DownloadTest, CancelWhileHashingEndsTheWaitAndKeepsTheFile)
     EXPECT_TRUE(server.requests().empty());
 }
 
-// A small file system of its own where the machine lets us mount one; else the kernel's
-// always-full device behind the partial file's name.
-class FullDisk
-{
-public:
-    explicit FullDisk(const QString &folder)
-        : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::geteuid() == 0
-                    && ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
-                               "size=128k")
-                           == 0;
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
-
 TEST_F(DownloadTest, DiskFullFailsAtOnceWithTheFolder)
 {
     const QString folder = QFileInfo(target).path();
-    FullDisk disk(folder);
-    if (!disk.mounted()) {
-        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), partial));
-    }
-    std::cout << "[ disk full ] " << (disk.mounted() ? "tmpfs of 128 KiB" : "/dev/full") << '\n';
+    const DiskFullBelow disk(folder, 128 * 1024);
     try {
         download(entry());
         ADD_FAILURE() << "the download did not fail";
     } catch (const NotEnoughSpace &error) {
         EXPECT_EQ(error.folder(), folder);
     }
+    EXPECT_GT(disk.refusals(), 0);
     EXPECT_EQ(server.requests().size(), 1u);
     EXPECT_FALSE(QFileInfo::exists(target));
 }

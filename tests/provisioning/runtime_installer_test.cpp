@@ -1,5 +1,6 @@
 #include "archive_maker.h"
 #include "provisioning_fixture.h"
+#include "write_faults.h"
 
 #include "core/app_config.h"
 #include "core/errors.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 using velkarion::provisioning::DownloadCancelled;
 using velkarion::provisioning::MissingBytes;
@@ -137,6 +140,30 @@ TEST_F(InstallerTest, FreshInstallPlacesModelAndRuntimeThenMarksThem)
     EXPECT_FALSE(runTask(target.needsSetup()));
 }
 
+// Links planted at the downloads' partial names lead nowhere: a symbolic one at the runtime
+// archive's, a hard one at the model's. What they point at stays as it was.
+TEST_F(InstallerTest, LinksPlantedAtThePartialFilesReceiveNothing)
+{
+    const RuntimeInstaller target = installer();
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.txt"));
+    const QString shared = dir.filePath(QStringLiteral("shared.txt"));
+    writeFile(elsewhere, "elsewhere");
+    writeFile(shared, "shared");
+    QDir().mkpath(target.runtimeFolder());
+    QDir().mkpath(QFileInfo(managedModel()).path());
+    ASSERT_TRUE(QFile::link(elsewhere, target.archivePath() + QStringLiteral(".partial")));
+    ASSERT_EQ(::link(QFile::encodeName(shared).constData(),
+                     QFile::encodeName(managedModel() + QStringLiteral(".partial")).constData()),
+              0);
+
+    install(target);
+    EXPECT_EQ(readFile(elsewhere), "elsewhere");
+    EXPECT_EQ(readFile(shared), "shared");
+    EXPECT_EQ(readFile(managedModel()).toStdString(), model);
+    EXPECT_FALSE(QFileInfo(target.archivePath()).isSymLink());
+    EXPECT_TRUE(ready(target));
+}
+
 TEST_F(InstallerTest, CustomExecutableIsTrustedWithoutMarkerAndNothingIsDownloadedForIt)
 {
     const QString custom = dir.filePath(QStringLiteral("custom/llama-server"));
@@ -239,6 +266,30 @@ TEST_F(InstallerTest, FailedUnpackingLeavesThePreviousInstallationAlone)
         EXPECT_FALSE(QFileInfo::exists(outside));
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("escaped"))));
     }
+}
+
+// A reinstallation that fills the disk while unpacking keeps what was installed.
+TEST_F(InstallerTest, DiskFillingUpWhileUnpackingKeepsThePreviousInstallation)
+{
+    install(installer());
+    const QByteArray previousMarker = readFile(installer().markerPath());
+    const QByteArray previousLibrary = readFile(installer().installFolder() + QStringLiteral("/libllama.so"));
+
+    QList<ArchiveItem> items = releaseItems("v2");
+    items.append(ArchiveItem::file(kTop + QStringLiteral("libggml.so"), QByteArray(1 << 20, 'g')));
+    const QString name = QStringLiteral("larger.tar.gz");
+    const RuntimeInstaller target = installer(serveArchive(name, archiveBytes(dir.path(), name, items)));
+    {
+        const DiskFullBelow full(target.stagingFolder(), 64 * 1024);
+        EXPECT_THROW(install(target), provisioning::NotEnoughSpace);
+        EXPECT_GT(full.refusals(), 0);
+    }
+    EXPECT_EQ(readFile(target.markerPath()), previousMarker);
+    EXPECT_FALSE(ready(target));
+    EXPECT_EQ(readFile(target.installFolder() + QStringLiteral("/libllama.so")), previousLibrary);
+    EXPECT_TRUE(readFile(target.managedExecutable()).endsWith("# v1\n"));
+    EXPECT_FALSE(QFileInfo::exists(target.installFolder() + QStringLiteral("/libggml.so")));
+    EXPECT_FALSE(QFileInfo::exists(target.stagingFolder()));
 }
 
 TEST_F(InstallerTest, CancelBeforeUnpackingTouchesNothing)

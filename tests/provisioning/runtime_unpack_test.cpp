@@ -1,4 +1,5 @@
 #include "archive_maker.h"
+#include "write_faults.h"
 #include "provisioning/runtime_unpack.h"
 #include "test_support.h"
 
@@ -129,6 +130,22 @@ TEST_F(RuntimeUnpackTest, HostileEntriesRefuseTheArchiveAndWriteNothingOutside)
                   QStringList{QStringLiteral("staging")});
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("runtime/outside"))));
     }
+}
+
+// The library reports a failed file write as a mere warning; taken for success, it would leave
+// a file of the right length holding zeros.
+TEST_F(RuntimeUnpackTest, DiskFillingUpFailsTheUnpackingAndNamesTheFile)
+{
+    QDir().mkpath(path(QStringLiteral("runtime")));
+    const QString archive = path(QStringLiteral("a.tar.gz"));
+    test::makeArchive(archive, ArchiveFormat::TarGz,
+                      {ArchiveItem::file(kTop + QStringLiteral("llama-server"), "#!/bin/sh\n", 0755),
+                       ArchiveItem::file(kTop + QStringLiteral("libggml.so"), QByteArray(1 << 20, 'g'))});
+    const test::DiskFullBelow full(path(QStringLiteral("runtime")), 64 * 1024);
+    const auto outcome = test::runTask(provisioning::unpackInWorker(archive, staging(), kTop));
+    EXPECT_GT(full.refusals(), 0);
+    EXPECT_EQ(outcome.kind, UnpackOutcome::Kind::DiskFull);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("libggml.so"))) << outcome.message.toStdString();
 }
 
 TEST_F(RuntimeUnpackTest, DamagedArchiveFailsWithTheLibrarysText)

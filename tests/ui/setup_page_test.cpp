@@ -1,5 +1,6 @@
 #include "archive_maker.h"
 #include "provisioning_fixture.h"
+#include "write_faults.h"
 
 #include "core/app_config.h"
 #include "core/app_log.h"
@@ -302,16 +303,14 @@ TEST_F(SetupPageTest, FailuresAreShownAndLogged)
     // The model is in place; the runtime archive cannot be written: the disk is full.
     QDir().mkpath(QFileInfo(managedModel()).absolutePath());
     writeFile(managedModel(), QByteArray::fromStdString(model));
-    QDir().mkpath(installer->runtimeFolder());
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), installer->archivePath() + QStringLiteral(".partial")));
     {
+        const DiskFullBelow full(installer->runtimeFolder(), 0);
         const auto page = makePage();
         button(*page)->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !page->isBusy(); }, 20000));
         EXPECT_EQ(page->errorText(), QStringLiteral("Not enough disk space. Free up space, then retry."));
         EXPECT_EQ(button(*page)->text(), QStringLiteral("Retry"));
     }
-    QFile::remove(installer->archivePath() + QStringLiteral(".partial"));
 
     server.setFault(FileServer::Fault::Status, 404);
     const auto page = makePage();
