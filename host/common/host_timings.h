@@ -11,8 +11,10 @@ struct HostTimings
     std::chrono::milliseconds captureDeadline { 3000 };
     // How long a paste may wait for the source window to come forward with no modifier held.
     std::chrono::milliseconds pasteDeadline { 1000 };
-    // How long the worker may then take to check the field and send the keys.
-    std::chrono::milliseconds pasteCheck { 1000 };
+    // How long the worker may then take to check the field and send the keys: room for the
+    // check to be asked again after an application that has just been brought back let one
+    // accessibility call run out of time.
+    std::chrono::milliseconds pasteCheck { 2000 };
     // How often the UI thread looks for the worker's results.
     std::chrono::milliseconds poll { 20 };
     // How long quitting waits for the capture worker; a worker stuck in a call to a hung

@@ -397,7 +397,7 @@ def choose_apps(args):
     if args.apps:
         names = [n for n in args.apps.split(",") if n]
     elif args.ctest:
-        names = list(targets.QUICK)
+        names = list(targets.CI_QUICK)
         if os.environ.get("VELKARION_REAL_BROWSERS") == "1":
             install_browsers()
             names += targets.BROWSERS
