@@ -62,7 +62,7 @@ protected:
 // focus last still counts.
 TEST_F(FocusEvents, AGtkEntryIsCapturedWhileTheShortcutIsHeld)
 {
-    startHost();
+    ASSERT_NO_FATAL_FAILURE(startHost());
     Zenity dialog;
     if (!dialog.start(QStringLiteral("hello big world"), keyboard))
         GTEST_SKIP() << "zenity did not start (package zenity)";
@@ -84,7 +84,7 @@ TEST_F(FocusEvents, AnEntryFocusedBeforeTheHostStartedIsFoundWhenTheKeysAreUp)
     Zenity dialog;
     if (!dialog.start(QStringLiteral("opened first"), keyboard))
         GTEST_SKIP() << "zenity did not start (package zenity)";
-    startHost();
+    ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_EQ(keyboard.activeWindow(), dialog.window);
     const auto [method, capture] = pressShortcut();
     ASSERT_EQ(method, QStringLiteral("capture")) << jsonLine(capture).toStdString();
@@ -93,7 +93,7 @@ TEST_F(FocusEvents, AnEntryFocusedBeforeTheHostStartedIsFoundWhenTheKeysAreUp)
 
 TEST_F(FocusEvents, AFieldAfterThousandsOfElementsIsCapturedAndPastedQuickly)
 {
-    startHost();
+    ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_NO_FATAL_FAILURE(startTargetWithSelection({ QStringLiteral("--rows"), QStringLiteral("3000") }));
     QElapsedTimer clock;
     clock.start();
@@ -111,7 +111,7 @@ TEST_F(FocusEvents, AFieldAfterThousandsOfElementsIsCapturedAndPastedQuickly)
 // host is captured with nothing forced on. The screen reader's switch stays off.
 TEST_F(FocusEvents, TheHostSwitchesAccessibilityOnForApplicationsStartedAfterIt)
 {
-    startHost();
+    ASSERT_NO_FATAL_FAILURE(startHost());
     EXPECT_EQ(accessibilityStatus("IsEnabled"), true);
     EXPECT_EQ(accessibilityStatus("ScreenReaderEnabled"), false);
     ASSERT_NO_FATAL_FAILURE(startTargetWithSelection({ QStringLiteral("--plain") }));
@@ -124,7 +124,7 @@ TEST_F(FocusEvents, TheHostSwitchesAccessibilityOnForApplicationsStartedAfterIt)
 // leaves the worker's call behind.
 TEST_F(FocusEvents, QuittingDuringACaptureOfAHungApplicationIsQuick)
 {
-    startHost();
+    ASSERT_NO_FATAL_FAILURE(startHost());
     ASSERT_NO_FATAL_FAILURE(startTargetWithSelection());
     const std::optional<double> took = quitDuringHungCapture(host, target, keyboard);
     ASSERT_TRUE(took.has_value());
